@@ -58,6 +58,25 @@ void resetmouse();
 void resetdos();
 void resetchinese();
 
+// ---- for hosts and tests -------------------------------------------------------------------------
+void setdosdirectory(const std::string& path);   // the DOS working directory (default: the process's)
+void setunifont(const std::string& path);        // where the Chinese system reads its glyphs
+void pushkey(uint16_t word);                     // one key word into the keyboard BIOS ring
+void pushkeypair(uint16_t first, uint16_t second);  // both words at once: a GB2312 character
+void setmousepresent(bool present);              // takes effect at the next mouse reset
+void setmouse(int x, int y, uint16_t buttons);   // screen pixels; bit 0 left, 1 right, 2 middle
+struct pointerview {
+    bool visible;
+    int x, y;
+};
+pointerview pointer();                           // where the host draws the mouse pointer
+bool graphicsopen();
+uint8_t pixel(int x, int y);                     // colour number 0..15 from the four planes
+uint32_t rgb(uint8_t colour);                    // through attribute palette and DAC, 0xRRGGBB
+uint64_t videochanges();                         // grows with every change of video memory or DAC
+void failallocation(int after);                  // the (after + 1)-th dosalloc from now fails; -1 never
+uint32_t openfiles();                            // streams open now
+
 // The BIOS 8 x 16 font, code page 437, made from Unifont at build time.
 extern const uint8_t biosfont[256 * 16];
 

@@ -1,0 +1,39 @@
+// One fresh virtual PC per test: headless host, its own working directory, files in and out,
+// and screen comparison against reviewed PNGs.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "host/headless/headless.h"
+
+namespace testing_support {
+
+class machine {
+public:
+    machine();   // powers the PC on with a headless host and a fresh, empty working directory
+    ~machine();  // removes the directory
+    machine(const machine&) = delete;
+    machine& operator=(const machine&) = delete;
+
+    host::headless host;
+    std::filesystem::path dir;
+
+    void put(const std::string& name, const std::string& bytes);  // a file in the working dir
+    std::string read(const std::string& name) const;
+    bool exists(const std::string& name) const;
+    void puthzk16();                        // copies the built "hzk16" in
+    void putdata(const std::string& name);  // copies a shipped file from data/ in
+    int run(void (*entry)());               // pc::run on this machine
+};
+
+// Compares the screen with tests/data/screens/<name>.png. On a difference the actual screen
+// is written as <name>.actual.png beside it and the first differing pixel is named. With
+// VELMORIN_REGEN_SCREENS=1 in the environment the reference is (re)written instead.
+::testing::AssertionResult screenmatches(const std::string& name);
+
+// GB2312 bytes of a UTF-8 text, through iconv (for building fixtures and expectations).
+std::string gb2312(const std::string& utf8);
+
+}  // namespace testing_support

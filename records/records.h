@@ -21,3 +21,6 @@ void enterresult();
 void stampdate();
 void askname();
 void leaderboard();
+
+// Start values of this subsystem's globals, as when the program is loaded.
+void resetrecords();

@@ -18,3 +18,8 @@ uint8_t menudispatch(uint8_t index);
 
 // The program's entry: what each build's start-up runs, from its checks to the end.
 void velmorin();
+
+// Start values of the shell's globals, and of every subsystem's (resetprogram), as when the
+// program is loaded: the virtual PC runs the program many times in one process.
+void resetshell();
+void resetprogram();

@@ -124,3 +124,7 @@ actioncode runlist();
 extern uint16_t lastblink;
 void caretblink(int16_t x, int16_t y);
 void careterase(int16_t x, int16_t y);
+
+// Start values of this subsystem's globals, as when the program is loaded (tests run the
+// program many times in one process).
+void resettoolkit();

@@ -44,3 +44,6 @@ void clocktick();
 // ---- statistics and quit dialog ------------------------------------------------------------------
 void showstats();
 uint8_t quitdialog();
+
+// Start values of this subsystem's globals, as when the program is loaded.
+void resettyping();

@@ -1,0 +1,150 @@
+// The resident Chinese system: its installation check (interrupt 2Fh, AX = DB00h) and the
+// 16 x 16 glyph service (interrupt 7Fh), with glyphs taken from GNU Unifont.
+#include <sys/stat.h>
+
+#include <array>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+#include "pc/gbcodec.h"
+#include "pc/memory.h"
+#include "pc/pc.h"
+
+namespace pc {
+namespace {
+
+constexpr uint16_t CHINESE_CHECK = 0xDB00;
+constexpr uint16_t CHINESE_ANSWER = 0x5450;
+constexpr uint16_t CHINESE_RECORDSEGMENT = 0x9000;  // where the service leaves each record
+constexpr int GB_ROWS = 94, GB_COLUMNS = 94;
+constexpr size_t RECORD_BYTES = 32;
+
+using glyphrecord = std::array<uint8_t, RECORD_BYTES>;
+using glyphtable = std::vector<glyphrecord>;  // GB_ROWS x GB_COLUMNS, blank where none
+
+// Every GB2312 pair's code point, worked out once: which Unifont lines matter, and where
+// their glyphs go.
+const std::unordered_multimap<char32_t, int>& gbslots() {
+    static const auto slots = [] {
+        std::unordered_multimap<char32_t, int> m;
+        for (int row = 0; row < GB_ROWS; ++row)
+            for (int col = 0; col < GB_COLUMNS; ++col)
+                if (auto cp = gbcodepoint(uint8_t(0xA1 + row), uint8_t(0xA1 + col)))
+                    m.emplace(*cp, row * GB_COLUMNS + col);
+        return m;
+    }();
+    return slots;
+}
+
+int hexdigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// One "CODE:BITMAP" line; false for anything that is not a glyph 8 or 16 pixels wide.
+bool parseline(std::string_view line, char32_t& cp, glyphrecord& record) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
+    size_t colon = line.find(':');
+    if (colon == 0 || colon == std::string_view::npos || colon > 6) return false;
+    cp = 0;
+    for (size_t i = 0; i < colon; ++i) {
+        int d = hexdigit(line[i]);
+        if (d < 0) return false;
+        cp = cp << 4 | char32_t(d);
+    }
+    std::string_view bits = line.substr(colon + 1);
+    if (bits.size() != 32 && bits.size() != 64) return false;
+    uint8_t bytes[32] = {};
+    for (size_t i = 0; i < bits.size() / 2; ++i) {
+        int hi = hexdigit(bits[2 * i]), lo = hexdigit(bits[2 * i + 1]);
+        if (hi < 0 || lo < 0) return false;
+        bytes[i] = uint8_t(hi << 4 | lo);
+    }
+    record.fill(0);
+    if (bits.size() == 64) {
+        std::copy(bytes, bytes + 32, record.begin());
+    } else {
+        for (int r = 0; r < 16; ++r) record[2 * r] = bytes[r];  // narrow: the left half
+    }
+    return true;
+}
+
+std::shared_ptr<const glyphtable> parse(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return nullptr;
+    std::ostringstream whole;
+    whole << in.rdbuf();
+    if (in.bad()) return nullptr;
+    std::string text = whole.str();
+    auto table = std::make_shared<glyphtable>(GB_ROWS * GB_COLUMNS);
+    const auto& slots = gbslots();
+    std::string_view rest(text);
+    glyphrecord record;
+    char32_t cp;
+    size_t glyphs = 0;
+    while (!rest.empty()) {
+        size_t end = rest.find('\n');
+        std::string_view line = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        if (!parseline(line, cp, record)) continue;
+        ++glyphs;
+        auto [first, last] = slots.equal_range(cp);
+        for (auto it = first; it != last; ++it) (*table)[size_t(it->second)] = record;
+    }
+    if (glyphs == 0) return nullptr;  // no font at all: not resident
+    return table;
+}
+
+// Parsed tables by file (path, size and time, so a rewritten file is read again).
+std::shared_ptr<const glyphtable> load(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+    using key = std::tuple<std::string, off_t, int64_t, long>;
+    static std::map<key, std::shared_ptr<const glyphtable>> cache;
+    key k{path, st.st_size, int64_t(st.st_mtim.tv_sec), st.st_mtim.tv_nsec};
+    if (auto it = cache.find(k); it != cache.end()) return it->second;
+    auto table = parse(path);
+    if (table) cache[k] = table;
+    return table;
+}
+
+struct chinesestate {
+    std::string path = VELMORIN_UNIFONT;
+    std::shared_ptr<const glyphtable> glyphs;  // null: not resident
+};
+chinesestate chinese;
+
+}  // namespace
+
+void setunifont(const std::string& path) {
+    chinese.path = path;
+    chinese.glyphs = load(path);
+}
+
+void resetchinese() { chinese.glyphs = load(chinese.path); }
+
+void multiplexservice(regpack& r) {
+    if (r.ax.x == CHINESE_CHECK && chinese.glyphs) r.bx.x = CHINESE_ANSWER;
+}
+
+void chineseservice(regpack& r) {
+    if (!chinese.glyphs) return;  // nothing resident answers this vector
+    uint8_t first = r.dx.hi(), second = r.dx.lo();
+    glyphrecord blank{};
+    const glyphrecord* record = &blank;
+    int row = first - 0xA1, col = second - 0xA1;
+    if (row >= 0 && row < GB_ROWS && col >= 0 && col < GB_COLUMNS)
+        record = &(*chinese.glyphs)[size_t(row * GB_COLUMNS + col)];
+    copytomemory(linear(CHINESE_RECORDSEGMENT, 0), record->data(), RECORD_BYTES);
+    r.dx.x = CHINESE_RECORDSEGMENT;
+}
+
+}  // namespace pc

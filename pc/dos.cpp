@@ -1,0 +1,105 @@
+// DOS and its C run-time: the working directory and its names, memory blocks, the
+// pseudo-random generator and process exit. Streams, directory search and the console
+// live in dos_files.cpp, dos_find.cpp and dos_console.cpp.
+#include "pc/dos.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <unordered_set>
+
+#include "pc/gbcodec.h"
+#include "pc/pc.h"
+
+namespace pc {
+namespace {
+
+std::filesystem::path workdir = ".";  // the process's directory until a host sets one
+
+struct memorystate {
+    std::unordered_set<void*> blocks;
+    int failafter = -1;  // allocations to grant before one fails; -1 never
+};
+memorystate memory;
+
+uint32_t randstate = 1;
+
+bool present(const std::filesystem::path& p) {
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::symlink_status(p, ec));
+}
+
+}  // namespace
+
+namespace dos {
+
+const std::filesystem::path& directory() { return workdir; }
+
+bool plainname(std::string_view name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    return name.find_first_of("/\\:") == std::string_view::npos &&
+           name.find('\0') == std::string_view::npos;
+}
+
+std::optional<std::filesystem::path> existing(std::string_view gbname) {
+    if (!plainname(gbname)) return std::nullopt;
+    if (auto utf8 = gbtoutf8(gbname); utf8 && plainname(*utf8) && present(workdir / *utf8))
+        return workdir / *utf8;
+    if (present(workdir / std::string(gbname))) return workdir / std::string(gbname);
+    return std::nullopt;
+}
+
+std::optional<std::filesystem::path> target(std::string_view gbname) {
+    if (auto found = existing(gbname)) return found;
+    if (!plainname(gbname)) return std::nullopt;
+    if (auto utf8 = gbtoutf8(gbname); utf8 && plainname(*utf8)) return workdir / *utf8;
+    return workdir / std::string(gbname);
+}
+
+void resetmemory() {
+    for (void* block : memory.blocks) std::free(block);
+    memory = memorystate{};
+}
+
+}  // namespace dos
+
+void setdosdirectory(const std::string& path) { workdir = path.empty() ? "." : path; }
+
+void resetdos() {
+    dos::resetfiles();
+    dos::resetfind();
+    dos::resetconsole();
+    dos::resetmemory();
+    randstate = 1;
+}
+
+void failallocation(int after) { memory.failafter = after < 0 ? -1 : after; }
+
+}  // namespace pc
+
+void* dosalloc(uint32_t size) {
+    auto& m = pc::memory;
+    if (m.failafter == 0) {
+        m.failafter = -1;
+        return nullptr;
+    }
+    if (m.failafter > 0) --m.failafter;
+    // Zeroed, so that a run does not depend on what the host's heap held before.
+    void* block = std::calloc(size ? size : 1, 1);
+    if (block) m.blocks.insert(block);
+    return block;
+}
+
+void dosfree(void* block) {
+    // A block DOS did not hand out (or one already freed) is left alone.
+    if (block && pc::memory.blocks.erase(block)) std::free(block);
+}
+
+// The C library's classic generator: deterministic for a seed, 15 bits out.
+void dossrand(unsigned seed) { pc::randstate = seed; }
+
+int dosrand() {
+    pc::randstate = pc::randstate * 1103515245u + 12345u;
+    return int(pc::randstate / 65536 % 32768);
+}
+
+void dosexit(int status) { throw pc::exitsignal{status}; }

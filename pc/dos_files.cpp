@@ -1,0 +1,165 @@
+// DOS file streams: raw and text mode over host files, renaming and removing.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+#include <unordered_set>
+
+#include "pc/dos.h"
+#include "pc/pc.h"
+
+struct dosfile {
+    std::FILE* file = nullptr;
+    bool text = false;   // carriage returns dropped, Ctrl-Z ends the stream
+    bool ended = false;  // a Ctrl-Z was met; only a seek reads past it
+    bool eof = false;    // a read met the end
+};
+
+namespace pc {
+namespace {
+
+constexpr int CTRLZ = 0x1A;
+constexpr int CR = 0x0D;
+
+std::unordered_set<dosfile*> streams;
+
+struct modeinfo {
+    const char* host;
+    bool text;
+};
+
+std::optional<modeinfo> parsemode(std::string_view mode) {
+    if (mode == "r" || mode == "rt") return modeinfo{"rb", true};
+    if (mode == "rb") return modeinfo{"rb", false};
+    if (mode == "wb") return modeinfo{"wb", false};
+    if (mode == "r+b" || mode == "rb+") return modeinfo{"r+b", false};
+    if (mode == "ab") return modeinfo{"ab", false};
+    return std::nullopt;
+}
+
+bool regularfile(std::FILE* f) {
+    struct stat st {};
+    return fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+uint32_t openfiles() { return uint32_t(streams.size()); }
+
+namespace dos {
+
+void resetfiles() {
+    for (dosfile* f : streams) {
+        std::fclose(f->file);
+        delete f;
+    }
+    streams.clear();
+}
+
+}  // namespace dos
+}  // namespace pc
+
+dosfile* dosopen(const char* name, const char* mode) {
+    if (!name || !mode) return nullptr;
+    auto how = pc::parsemode(mode);
+    if (!how) return nullptr;
+    bool creates = how->host[0] == 'w' || how->host[0] == 'a';
+    auto path = creates ? pc::dos::target(name) : pc::dos::existing(name);
+    if (!path) return nullptr;
+    std::FILE* file = std::fopen(path->c_str(), how->host);
+    if (!file) return nullptr;
+    if (!pc::regularfile(file)) {  // a directory or a device is no DOS file
+        std::fclose(file);
+        return nullptr;
+    }
+    auto f = new dosfile{file, how->text};
+    pc::streams.insert(f);
+    return f;
+}
+
+int dosclose(dosfile* f) {
+    if (!f || !pc::streams.erase(f)) return DOS_EOF;
+    int result = std::fclose(f->file);
+    delete f;
+    return result == 0 ? 0 : DOS_EOF;
+}
+
+int dosgetc(dosfile* f) {
+    if (!f) return DOS_EOF;
+    if (f->ended) {
+        f->eof = true;
+        return DOS_EOF;
+    }
+    for (;;) {
+        int c = std::fgetc(f->file);
+        if (c == EOF) {
+            f->eof = true;
+            return DOS_EOF;
+        }
+        if (!f->text) return c;
+        if (c == pc::CR) continue;
+        if (c == pc::CTRLZ) {
+            // The stream ends at the Ctrl-Z: the position stays on it.
+            std::fseek(f->file, -1, SEEK_CUR);
+            f->ended = f->eof = true;
+            return DOS_EOF;
+        }
+        return c;
+    }
+}
+
+size_t dosread(void* buffer, size_t size, size_t count, dosfile* f) {
+    if (!f || !buffer || size == 0 || count == 0) return 0;
+    if (!f->text) {
+        size_t got = std::fread(buffer, size, count, f->file);
+        if (got < count && std::feof(f->file)) f->eof = true;
+        return got;
+    }
+    auto bytes = static_cast<uint8_t*>(buffer);
+    size_t total = size * count, done = 0;
+    for (; done < total; ++done) {
+        int c = dosgetc(f);
+        if (c == DOS_EOF) break;
+        bytes[done] = uint8_t(c);
+    }
+    return done / size;
+}
+
+size_t doswrite(const void* buffer, size_t size, size_t count, dosfile* f) {
+    if (!f || !buffer || size == 0 || count == 0) return 0;
+    return std::fwrite(buffer, size, count, f->file);
+}
+
+int dosseek(dosfile* f, long offset, int whence) {
+    if (!f) return -1;
+    int how = whence == DOS_SEEK_SET ? SEEK_SET
+            : whence == DOS_SEEK_CUR ? SEEK_CUR
+            : whence == DOS_SEEK_END ? SEEK_END
+                                     : -1;
+    if (how < 0 || std::fseek(f->file, offset, how) != 0) return -1;
+    f->ended = f->eof = false;
+    return 0;
+}
+
+long dostell(dosfile* f) { return f ? std::ftell(f->file) : -1L; }
+
+int doseof(dosfile* f) { return f && f->eof ? 1 : 0; }
+
+int dosrename(const char* from, const char* to) {
+    if (!from || !to) return -1;
+    auto source = pc::dos::existing(from);
+    auto dest = pc::dos::target(to);
+    if (!source || !dest) return -1;
+    return std::rename(source->c_str(), dest->c_str()) == 0 ? 0 : -1;
+}
+
+int dosremove(const char* name) {
+    if (!name) return -1;
+    auto path = pc::dos::existing(name);
+    if (!path) return -1;
+    std::error_code ec;
+    auto st = std::filesystem::symlink_status(*path, ec);
+    if (ec || std::filesystem::is_directory(st)) return -1;  // files only, as DOS removes
+    return std::filesystem::remove(*path, ec) && !ec ? 0 : -1;
+}

@@ -1,0 +1,237 @@
+// DOS file streams: text and raw modes, seeking, end of file, names, rename and remove,
+// and the run-time's memory, random numbers and exit.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/harness.h"
+
+namespace {
+
+using testing_support::gb2312;
+
+struct dosfiles : ::testing::Test {
+    testing_support::machine pc;
+
+    std::string readall(dosfile* f) {
+        std::string s;
+        for (int c; (c = dosgetc(f)) != DOS_EOF;) s.push_back(char(c));
+        return s;
+    }
+};
+
+TEST_F(dosfiles, textStreamDropsCarriageReturnsAndEndsAtCtrlZ) {
+    pc.put("t.qv", std::string("ab\r\ncd\r\r\n\x1A" "after\x1Amore", 17));
+    dosfile* f = dosopen("t.qv", "r");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(doseof(f), 0);
+    EXPECT_EQ(readall(f), "ab\ncd\n");
+    EXPECT_NE(doseof(f), 0);
+    EXPECT_EQ(dosgetc(f), DOS_EOF);  // stays ended, however often it is read
+    EXPECT_EQ(dostell(f), 9);        // raw offset of the Ctrl-Z
+
+    // A seek clears the end: reading past the Ctrl-Z goes on to the next one.
+    ASSERT_EQ(dosseek(f, 10, DOS_SEEK_SET), 0);
+    EXPECT_EQ(doseof(f), 0);
+    EXPECT_EQ(readall(f), "after");
+    ASSERT_EQ(dosseek(f, 0, DOS_SEEK_SET), 0);
+    char buffer[16] = {};
+    EXPECT_EQ(dosread(buffer, 1, sizeof buffer, f), 6u);
+    EXPECT_EQ(std::string(buffer), "ab\ncd\n");
+    EXPECT_NE(doseof(f), 0);
+    EXPECT_EQ(dosclose(f), 0);
+}
+
+TEST_F(dosfiles, modeRtIsTextAndRbIsRaw) {
+    std::string bytes("x\r\n\x1Ay", 5);
+    pc.put("m", bytes);
+    dosfile* t = dosopen("m", "rt");
+    dosfile* b = dosopen("m", "rb");
+    ASSERT_NE(t, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(readall(t), "x\n");
+    EXPECT_EQ(readall(b), bytes);
+    EXPECT_EQ(pc::openfiles(), 2u);
+    dosclose(t);
+    dosclose(b);
+    EXPECT_EQ(pc::openfiles(), 0u);
+}
+
+TEST_F(dosfiles, seekAndTellUseRawOffsets) {
+    pc.put("s", "\r\r\rabcdef");
+    dosfile* f = dosopen("s", "r");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(dosgetc(f), 'a');
+    EXPECT_EQ(dostell(f), 4);
+    ASSERT_EQ(dosseek(f, 2, DOS_SEEK_CUR), 0);
+    EXPECT_EQ(dosgetc(f), 'd');
+    ASSERT_EQ(dosseek(f, 0, DOS_SEEK_END), 0);
+    EXPECT_EQ(dostell(f), 9);  // the length
+    EXPECT_EQ(dosgetc(f), DOS_EOF);
+    EXPECT_NE(doseof(f), 0);
+    ASSERT_EQ(dosseek(f, -1, DOS_SEEK_END), 0);
+    EXPECT_EQ(doseof(f), 0);
+    EXPECT_EQ(dosgetc(f), 'f');
+    EXPECT_NE(dosseek(f, -100, DOS_SEEK_SET), 0);
+    EXPECT_NE(dosseek(f, 0, 7), 0);
+    dosclose(f);
+}
+
+TEST_F(dosfiles, eofIsSetOnlyByAReadThatMeetsTheEnd) {
+    pc.put("e", "ab");
+    dosfile* f = dosopen("e", "rb");
+    ASSERT_NE(f, nullptr);
+    char two[2];
+    EXPECT_EQ(dosread(two, 1, 2, f), 2u);
+    EXPECT_EQ(doseof(f), 0);  // as C's feof: at the end, but no read has met it yet
+    EXPECT_EQ(dosread(two, 1, 2, f), 0u);
+    EXPECT_NE(doseof(f), 0);
+    dosseek(f, 0, DOS_SEEK_SET);
+    char three[3];
+    EXPECT_EQ(dosread(three, 3, 1, f), 0u);  // a partial item does not count
+    EXPECT_NE(doseof(f), 0);
+    dosclose(f);
+}
+
+TEST_F(dosfiles, writeCreatesAndTruncates) {
+    pc.put("out", "a much longer old content");
+    dosfile* f = dosopen("out", "wb");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(doswrite("hi\r\n", 1, 4, f), 4u);
+    EXPECT_EQ(dosclose(f), 0);
+    EXPECT_EQ(pc.read("out"), "hi\r\n");  // raw: nothing added or dropped
+
+    f = dosopen("new", "wb");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(doswrite("xyz", 3, 1, f), 1u);
+    dosclose(f);
+    EXPECT_EQ(pc.read("new"), "xyz");
+}
+
+TEST_F(dosfiles, updateAndAppendModes) {
+    pc.put("u", "abcdef");
+    dosfile* f = dosopen("u", "r+b");
+    ASSERT_NE(f, nullptr);
+    dosseek(f, 2, DOS_SEEK_SET);
+    doswrite("XY", 1, 2, f);
+    dosclose(f);
+    EXPECT_EQ(pc.read("u"), "abXYef");
+    f = dosopen("u", "ab");
+    ASSERT_NE(f, nullptr);
+    doswrite("!", 1, 1, f);
+    dosclose(f);
+    EXPECT_EQ(pc.read("u"), "abXYef!");
+    EXPECT_EQ(dosopen("missing", "r+b"), nullptr);
+}
+
+TEST_F(dosfiles, openingFailsAsTheCLibraryDoes) {
+    pc.put("ok", "x");
+    std::filesystem::create_directory(pc.dir / "sub");
+    pc.put("sub/inner", "secret");
+    struct { const char* name; const char* mode; } refused[] = {
+        {"missing", "r"}, {"missing", "rb"}, {"", "rb"}, {"sub", "rb"},
+        {"sub/inner", "rb"}, {"sub\\inner", "rb"}, {"../ok", "rb"}, {"..", "rb"},
+        {".", "rb"}, {"/etc/passwd", "rb"}, {"c:ok", "rb"}, {"ok", "q"}, {"ok", "w"},
+        {"sub/new", "wb"}, {"../escape", "wb"},
+    };
+    for (auto c : refused) EXPECT_EQ(dosopen(c.name, c.mode), nullptr) << c.name << " " << c.mode;
+    EXPECT_EQ(dosopen(nullptr, "rb"), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(pc.dir.parent_path() / "escape"));
+    EXPECT_EQ(pc::openfiles(), 0u);
+    EXPECT_EQ(dosclose(nullptr), DOS_EOF);
+}
+
+TEST_F(dosfiles, gb2312NamesOpenTheHostsUtf8Files) {
+    pc.put("春节.qv", "spring");
+    dosfile* f = dosopen(gb2312("春节.qv").c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(readall(f), "spring");
+    dosclose(f);
+    f = dosopen(gb2312("新的.dat").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    dosclose(f);
+    EXPECT_TRUE(pc.exists("新的.dat"));
+    // A host name with no GB2312 form is found by its raw bytes.
+    pc.put("\xFF\xFE.qv", "raw");
+    f = dosopen("\xFF\xFE.qv", "rb");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(readall(f), "raw");
+    dosclose(f);
+}
+
+TEST_F(dosfiles, renameReplacesTheTargetAndRemoveDeletes) {
+    pc.put("a.tmp", "new");
+    pc.put("b.dat", "old");
+    EXPECT_EQ(dosrename("a.tmp", "b.dat"), 0);
+    EXPECT_FALSE(pc.exists("a.tmp"));
+    EXPECT_EQ(pc.read("b.dat"), "new");
+    EXPECT_NE(dosrename("a.tmp", "c.dat"), 0);
+    EXPECT_NE(dosrename("b.dat", "../b.dat"), 0);
+    EXPECT_EQ(dosremove("b.dat"), 0);
+    EXPECT_FALSE(pc.exists("b.dat"));
+    EXPECT_NE(dosremove("b.dat"), 0);
+    std::filesystem::create_directory(pc.dir / "d");
+    EXPECT_NE(dosremove("d"), 0);
+    EXPECT_TRUE(pc.exists("d"));
+}
+
+TEST_F(dosfiles, powerOnClosesWhatWasLeftOpen) {
+    pc.put("k", "x");
+    ASSERT_NE(dosopen("k", "rb"), nullptr);
+    EXPECT_EQ(pc::openfiles(), 1u);
+    pc::poweron(pc.host);
+    EXPECT_EQ(pc::openfiles(), 0u);
+}
+
+TEST(dosruntime, allocationFailsWhenToldAndPowerOnReleasesAll) {
+    testing_support::machine pc;
+    void* a = dosalloc(100);
+    ASSERT_NE(a, nullptr);
+    static_cast<char*>(a)[99] = 1;
+    pc::failallocation(1);
+    void* b = dosalloc(10);
+    EXPECT_NE(b, nullptr);
+    EXPECT_EQ(dosalloc(10), nullptr);
+    void* c = dosalloc(10);  // only that one fails
+    EXPECT_NE(c, nullptr);
+    dosfree(b);
+    dosfree(b);        // a second free is ignored
+    dosfree(nullptr);
+    pc::failallocation(0);
+    pc::failallocation(-1);  // disarmed again
+    EXPECT_NE(dosalloc(1), nullptr);
+    pc::poweron(pc.host);    // a and c are released here (checked by the sanitizer build)
+}
+
+TEST(dosruntime, randomNumbersRepeatForASeedAndStayIn15Bits) {
+    testing_support::machine pc;
+    dossrand(7);
+    std::vector<int> first;
+    for (int i = 0; i < 1000; ++i) {
+        int v = dosrand();
+        ASSERT_GE(v, 0);
+        ASSERT_LE(v, 32767);
+        first.push_back(v);
+    }
+    dossrand(7);
+    for (int v : first) ASSERT_EQ(dosrand(), v);
+    dossrand(8);
+    int same = 0;
+    for (int v : first) same += dosrand() == v;
+    EXPECT_LT(same, 10);
+    std::set<int> spread(first.begin(), first.end());
+    EXPECT_GT(spread.size(), 900u);
+}
+
+void exitwith5() { dosexit(5); }
+void normalreturn() {}
+
+TEST(dosruntime, exitEndsTheRunWithItsStatus) {
+    testing_support::machine pc;
+    EXPECT_EQ(pc.run(exitwith5), 5);
+    EXPECT_EQ(pc.run(normalreturn), 0);
+}
+
+}  // namespace

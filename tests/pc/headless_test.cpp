@@ -1,0 +1,167 @@
+// The headless host: its clock, the script of events, typed text, and screen images.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "pc/interrupts.h"
+#include "pc/vga.h"
+#include "support/harness.h"
+
+namespace {
+
+using testing_support::gb2312;
+
+uint16_t takekey() {
+    regpack r;
+    r.ax.x = 0x0100;
+    intcall(0x16, r);
+    if (r.flags.x & FLAG_ZERO) return 0;
+    r.ax.x = 0;
+    intcall(0x16, r);
+    return r.ax.x;
+}
+
+struct headless : ::testing::Test {
+    testing_support::machine pc;
+};
+
+TEST_F(headless, eventsFireInTimeOrderAtTheFirstSafePointAtOrPastTheirTime) {
+    std::vector<std::pair<int, uint64_t>> fired;
+    auto mark = [&](int n) { return [&, n] { fired.push_back({n, pc.host.micros()}); }; };
+    pc.host.setstep(1000);
+    pc.host.at(5000).call(mark(2)).after(0).call(mark(3));
+    pc.host.at(2500).call(mark(1));   // given later, due earlier
+    pc.host.at(20'000).call(mark(5));
+    pc.host.at(9000).clockjump(10'000).call(mark(4));  // the jump takes effect at once
+    for (int i = 0; i < 9; ++i) pc::safepoint();
+    ASSERT_EQ(fired.size(), 4u);
+    EXPECT_EQ(fired[0], (std::pair<int, uint64_t>{1, 3000}));
+    EXPECT_EQ(fired[1], (std::pair<int, uint64_t>{2, 5000}));
+    EXPECT_EQ(fired[2], (std::pair<int, uint64_t>{3, 5000}));
+    EXPECT_EQ(fired[3], (std::pair<int, uint64_t>{4, 19'000}));
+    EXPECT_FALSE(pc.host.scriptdone());
+    pc::safepoint();
+    EXPECT_EQ(fired.back(), (std::pair<int, uint64_t>{5, 20'000}));
+    EXPECT_TRUE(pc.host.scriptdone());
+}
+
+TEST_F(headless, keysAndMouseArriveWhenDue) {
+    pc.host.at(3000).key(host::KEY_ESC).mouse(100, 200, 1);
+    regpack r;
+    r.ax.x = 0;
+    intcall(0x33, r);
+    EXPECT_EQ(takekey(), 0);  // 1 ms
+    EXPECT_EQ(takekey(), 0);  // 2 ms
+    EXPECT_EQ(takekey(), host::KEY_ESC);
+    r.ax.x = 3;
+    intcall(0x33, r);
+    EXPECT_EQ(r.bx.x, 1);
+    EXPECT_EQ(r.cx.x, 100);
+    EXPECT_EQ(r.dx.x, 200);
+}
+
+TEST_F(headless, textBecomesKeyWordsAndChinesePairs) {
+    pc.host.text("a1 Z\n的,");
+    std::string gb = gb2312("的");
+    std::vector<uint16_t> want{0x1E61, 0x0231, 0x3920, 0x2C5A, 0x1C0D, uint8_t(gb[0]),
+                               uint8_t(gb[1]), 0x332C};
+    std::vector<uint16_t> got;
+    for (uint16_t k; (k = takekey()) != 0;) got.push_back(k);
+    EXPECT_EQ(got, want);
+    EXPECT_THROW(pc.host.text("😀"), std::invalid_argument);
+}
+
+TEST_F(headless, asciiKeysCarryTheirScanCodes) {
+    struct { char c; uint16_t word; } cases[] = {
+        {'a', 0x1E61}, {'A', 0x1E41}, {'q', 0x1071}, {'m', 0x326D}, {'0', 0x0B30}, {'9', 0x0A39},
+        {'!', 0x0221}, {'-', 0x0C2D}, {'=', 0x0D3D}, {'/', 0x352F}, {'.', 0x342E}, {'`', 0x2960},
+        {'\\', 0x2B5C}, {'\'', 0x2827}, {'[', 0x1A5B}, {'\t', 0x0F09}, {'\x1B', 0x011B}, {'\b', 0x0E08},
+    };
+    for (auto c : cases) EXPECT_EQ(host::asciikey(c.c), c.word) << c.c;
+}
+
+void pollforever() {
+    regpack r;
+    for (;;) {
+        r.ax.x = 0x0100;
+        intcall(0x16, r);
+    }
+}
+
+TEST_F(headless, scriptExhaustedStopsARunThatWaitsForever) {
+    pc.host.setstep(10'000);
+    pc.host.setlimit(2'000'000);
+    pc.host.at(1'000'000).key(host::KEY_ENTER);
+    try {
+        pc.run(pollforever);
+        FAIL() << "the run did not stop";
+    } catch (const host::scriptexhausted& e) {
+        EXPECT_NE(std::string(e.what()).find("1.000 s"), std::string::npos) << e.what();
+        EXPECT_GT(pc.host.micros(), 3'000'000u);
+        EXPECT_LE(pc.host.micros(), 3'020'000u);
+    }
+}
+
+TEST_F(headless, wallClockStartsAtTheSetDateAndAdvancesWithVirtualTime) {
+    pc::wallclock w = pc.host.wall();
+    EXPECT_EQ((std::vector<int>{w.year, w.month, w.day, w.hour, w.minute}),
+              (std::vector<int>{2026, 12, 22, 9, 0}));
+    pc.host.setwallstart({2024, 2, 28, 23, 0, 0, 0, 0});
+    pc.host.jump(3600ull * 1'000'000 + 250'000);
+    w = pc.host.wall();
+    EXPECT_EQ((std::vector<int>{w.year, w.month, w.day, w.hour, w.second, w.hundredths}),
+              (std::vector<int>{2024, 2, 29, 0, 0, 25}));
+}
+
+TEST_F(headless, pngRoundTripKeepsEveryColour) {
+    int driver = DETECT, mode = 0;
+    initgraph(&driver, &mode, "");
+    for (int c = 0; c < 16; ++c) {
+        setfillstyle(SOLID_FILL, c);
+        bar(c * 40, 0, c * 40 + 39, 479);
+    }
+    putpixel(639, 479, WHITE);
+    std::string file = (pc.dir / "screen.png").string();
+    ASSERT_TRUE(host::savepng(file));
+    std::vector<uint32_t> rgb;
+    int width = 0, height = 0;
+    ASSERT_TRUE(host::loadpng(file, rgb, width, height));
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 480);
+    EXPECT_EQ(rgb, host::capturergb());
+    EXPECT_EQ(rgb[0], pc::rgb(BLACK));
+    EXPECT_EQ(rgb[size_t(40 * 4)], pc::rgb(RED));
+    EXPECT_FALSE(host::loadpng((pc.dir / "none.png").string(), rgb, width, height));
+    pc.put("bad.png", "not a png");
+    EXPECT_FALSE(host::loadpng((pc.dir / "bad.png").string(), rgb, width, height));
+}
+
+TEST_F(headless, screenComparisonNamesTheFirstDifferingPixel) {
+    // A throwaway reference made here, so the comparison itself is under test.
+    if (const char* regen = std::getenv("VELMORIN_REGEN_SCREENS"); regen && std::string(regen) == "1")
+        GTEST_SKIP() << "compares nothing while references are being rewritten";
+    int driver = DETECT, mode = 0;
+    initgraph(&driver, &mode, "");
+    auto reference = std::filesystem::path(VELMORIN_TESTDATA) / "screens" / "harness-selftest.png";
+    auto actual = std::filesystem::path(VELMORIN_TESTDATA) / "screens" / "harness-selftest.actual.png";
+    std::filesystem::create_directories(reference.parent_path());
+    ASSERT_TRUE(host::savepng(reference.string()));
+    EXPECT_TRUE(testing_support::screenmatches("harness-selftest"));
+    putpixel(17, 3, YELLOW);
+    putpixel(5, 400, YELLOW);
+    auto result = testing_support::screenmatches("harness-selftest");
+    EXPECT_FALSE(result);
+    EXPECT_NE(std::string(result.message()).find("(17, 3)"), std::string::npos) << result.message();
+    EXPECT_NE(std::string(result.message()).find("2 pixels"), std::string::npos) << result.message();
+    EXPECT_TRUE(std::filesystem::exists(actual));
+    std::filesystem::remove(reference);
+    std::filesystem::remove(actual);
+    auto missing = testing_support::screenmatches("harness-selftest");
+    EXPECT_FALSE(missing);
+    EXPECT_NE(std::string(missing.message()).find("regen-screens"), std::string::npos);
+    std::filesystem::remove(actual);
+}
+
+}  // namespace

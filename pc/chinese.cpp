@@ -2,6 +2,7 @@
 // 16 x 16 glyph service (interrupt 7Fh), with glyphs taken from GNU Unifont.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <map>

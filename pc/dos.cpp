@@ -4,7 +4,6 @@
 #include "pc/dos.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <unordered_set>
 
 #include "pc/gbcodec.h"

@@ -1,1 +1,244 @@
 // The headless host: virtual clock, scripted input, screen capture.
+#include "host/headless/headless.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "pc/gbcodec.h"
+#include "pc/vga.h"
+
+namespace host {
+namespace {
+
+// Days since 1970-01-01 of a civil date (proleptic Gregorian).
+int64_t daysfromcivil(int64_t y, int m, int d) {
+    y -= m <= 2;
+    int64_t era = (y >= 0 ? y : y - 399) / 400;
+    int64_t yoe = y - era * 400;
+    int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+void civilfromdays(int64_t z, int& y, int& m, int& d) {
+    z += 719468;
+    int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    int64_t doe = z - era * 146097;
+    int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    int64_t mp = (5 * doy + 2) / 153;
+    d = int(doy - (153 * mp + 2) / 5 + 1);
+    m = int(mp < 10 ? mp + 3 : mp - 9);
+    y = int(yoe + era * 400 + (m <= 2));
+}
+
+std::string seconds(uint64_t micros) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f s", double(micros) / 1e6);
+    return text;
+}
+
+// The PC scan code of each printable ASCII character's key on a US keyboard.
+uint8_t scancode(unsigned char c) {
+    static constexpr std::string_view rows[] = {
+        "1!2@3#4$5%6^7&8*9(0)-_=+",  // scan 02h..0Dh, two characters per key
+        "qQwWeErRtTyYuUiIoOpP[{]}",  // 10h..1Bh
+        "aAsSdDfFgGhHjJkKlL;:'\"`~", // 1Eh..29h
+        "\\|zZxXcCvVbBnNmM,<.>/?",   // 2Bh..35h
+    };
+    static constexpr uint8_t firsts[] = {0x02, 0x10, 0x1E, 0x2B};
+    if (c == ' ') return 0x39;
+    for (int i = 0; i < 4; ++i)
+        if (size_t at = rows[i].find(char(c)); at != std::string_view::npos)
+            return uint8_t(firsts[i] + at / 2);
+    return 0;
+}
+
+}  // namespace
+
+uint16_t asciikey(char c) {
+    unsigned char u = static_cast<unsigned char>(c);
+    switch (u) {
+    case '\r':
+    case '\n': return KEY_ENTER;
+    case '\t': return KEY_TAB;
+    case 0x08: return KEY_BACKSPACE;
+    case 0x1B: return KEY_ESC;
+    default: return uint16_t(scancode(u) << 8 | u);
+    }
+}
+
+headless::headless() { start_ = {2026, 12, 22, 9, 0, 0, 0, 0}; }
+
+uint64_t headless::micros() { return now_; }
+
+pc::wallclock headless::wall() {
+    int64_t startdays = daysfromcivil(start_.year, start_.month, start_.day);
+    int64_t startcs = ((startdays * 24 + start_.hour) * 60 + start_.minute) * 6000 +
+                      start_.second * 100 + start_.hundredths;
+    int64_t cs = startcs + int64_t(now_ / 10000);
+    pc::wallclock w;
+    int64_t days = cs / 8640000, inday = cs % 8640000;
+    if (inday < 0) inday += 8640000, --days;
+    civilfromdays(days, w.year, w.month, w.day);
+    w.hour = int(inday / 360000);
+    w.minute = int(inday / 6000 % 60);
+    w.second = int(inday / 100 % 60);
+    w.hundredths = int(inday % 100);
+    w.epoch = cs / 100;
+    return w;
+}
+
+void headless::safepoint() {
+    now_ += step_;
+    while (next_ < script_.size() && script_[next_].due <= now_) {
+        auto action = std::move(script_[next_].action);
+        ++next_;
+        action();
+        if (next_ == script_.size()) doneat_ = std::max(now_, doneat_);
+    }
+    if (next_ == script_.size() && now_ > doneat_ + limit_) {
+        throw scriptexhausted("headless host: the script ended at " + seconds(doneat_) +
+                              " of virtual time, and the program was still running " +
+                              seconds(limit_) + " later (at " + seconds(now_) +
+                              "); the run waits for input the script does not give, or "
+                              "needs a longer setlimit()");
+    }
+}
+
+void headless::graphicsmode(bool open) { graphics_ = open; }
+
+void headless::standardoutput(std::string_view text) { output_.append(text); }
+
+void headless::setstep(uint64_t microseconds) { step_ = microseconds; }
+void headless::jump(uint64_t microseconds) { now_ += microseconds; }
+void headless::setwallstart(const pc::wallclock& start) { start_ = start; }
+
+headless& headless::at(uint64_t microseconds) {
+    cursor_ = microseconds;
+    return *this;
+}
+
+headless& headless::after(uint64_t microseconds) {
+    cursor_ += microseconds;
+    return *this;
+}
+
+headless& headless::key(uint16_t word) {
+    schedule([word] { pc::pushkey(word); });
+    return *this;
+}
+
+headless& headless::text(std::string_view utf8) {
+    // Converted now, so that a text the PC cannot take fails where the test wrote it.
+    std::vector<std::pair<uint16_t, uint16_t>> keys;  // second 0: a single word
+    size_t i = 0;
+    while (i < utf8.size()) {
+        unsigned char lead = static_cast<unsigned char>(utf8[i]);
+        if (lead < 0x80) {
+            keys.push_back({asciikey(char(lead)), 0});
+            ++i;
+            continue;
+        }
+        size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        auto gb = pc::utf8togb(utf8.substr(i, length));
+        if (!gb || gb->size() != 2)
+            throw std::invalid_argument("headless host: \"" + std::string(utf8.substr(i, length)) +
+                                        "\" has no GB2312 form to type");
+        keys.push_back({uint8_t((*gb)[0]), uint8_t((*gb)[1])});
+        i += length;
+    }
+    schedule([keys] {
+        for (auto [first, second] : keys) {
+            if (second == 0)
+                pc::pushkey(first);
+            else
+                pc::pushkeypair(first, second);
+        }
+    });
+    return *this;
+}
+
+headless& headless::mouse(int x, int y, uint16_t buttons) {
+    schedule([x, y, buttons] { pc::setmouse(x, y, buttons); });
+    return *this;
+}
+
+headless& headless::clockjump(uint64_t microseconds) {
+    schedule([this, microseconds] { jump(microseconds); });
+    return *this;
+}
+
+headless& headless::call(std::function<void()> action) {
+    schedule(std::move(action));
+    return *this;
+}
+
+// Kept in order of time; events of the same time stay in the order they were given.
+void headless::schedule(std::function<void()> action) {
+    auto place = std::upper_bound(script_.begin() + ptrdiff_t(next_), script_.end(), cursor_,
+                                  [](uint64_t due, const event& e) { return due < e.due; });
+    script_.insert(place, event{cursor_, std::move(action)});
+}
+
+bool headless::scriptdone() const { return next_ >= script_.size(); }
+void headless::setlimit(uint64_t microseconds) { limit_ = microseconds; }
+std::string headless::output() const { return output_; }
+bool headless::graphicsshown() const { return graphics_; }
+
+std::vector<uint8_t> capturecolours() {
+    std::vector<uint8_t> out(size_t(pc::SCREEN_WIDTH) * pc::SCREEN_HEIGHT);
+    for (int y = 0; y < pc::SCREEN_HEIGHT; ++y)
+        for (int x = 0; x < pc::SCREEN_WIDTH; ++x) out[size_t(y) * pc::SCREEN_WIDTH + x] = pc::pixel(x, y);
+    return out;
+}
+
+std::vector<uint32_t> capturergb() {
+    uint32_t colours[16];
+    pc::currentcolours(colours);
+    std::vector<uint8_t> numbers = capturecolours();
+    std::vector<uint32_t> out(numbers.size());
+    for (size_t i = 0; i < numbers.size(); ++i) out[i] = colours[numbers[i] & 15];
+    return out;
+}
+
+bool savepng(const std::string& path) {
+    std::vector<uint32_t> rgb = capturergb();
+    std::vector<uint8_t> bytes(rgb.size() * 3);
+    for (size_t i = 0; i < rgb.size(); ++i) {
+        bytes[3 * i] = uint8_t(rgb[i] >> 16);
+        bytes[3 * i + 1] = uint8_t(rgb[i] >> 8);
+        bytes[3 * i + 2] = uint8_t(rgb[i]);
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = pc::SCREEN_WIDTH;
+    image.height = pc::SCREEN_HEIGHT;
+    image.format = PNG_FORMAT_RGB;
+    bool ok = png_image_write_to_file(&image, path.c_str(), 0, bytes.data(), 0, nullptr) != 0;
+    png_image_free(&image);
+    return ok;
+}
+
+bool loadpng(const std::string& path, std::vector<uint32_t>& rgb, int& width, int& height) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> bytes(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr)) {
+        png_image_free(&image);
+        return false;
+    }
+    width = int(image.width);
+    height = int(image.height);
+    rgb.resize(size_t(width) * size_t(height));
+    for (size_t i = 0; i < rgb.size(); ++i)
+        rgb[i] = uint32_t(bytes[3 * i]) << 16 | uint32_t(bytes[3 * i + 1]) << 8 | bytes[3 * i + 2];
+    return true;
+}
+
+}  // namespace host

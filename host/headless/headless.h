@@ -55,6 +55,7 @@ private:
         uint64_t due;
         std::function<void()> action;
     };
+    void schedule(std::function<void()> action);  // at the cursor's time, after its equals
     std::vector<event> script_;
     size_t next_ = 0;
     uint64_t cursor_ = 0;

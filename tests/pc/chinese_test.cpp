@@ -61,10 +61,10 @@ TEST_F(chinese, residentWithUnifontAndGivesItsGlyphs) {
 }
 
 TEST_F(chinese, narrowGlyphsGoToTheLeftHalf) {
-    // A1A4 is the middle dot U+00B7, 8 pixels wide in Unifont.
-    std::string line = unifontline("00B7");
+    // A1A7 is the diaeresis U+00A8, 8 pixels wide in Unifont.
+    std::string line = unifontline("00A8");
     ASSERT_EQ(line.size(), 32u);
-    record r = glyph(0xA1, 0xA4);
+    record r = glyph(0xA1, 0xA7);
     std::string left, right;
     for (int i = 0; i < 16; ++i) {
         left += hex(record{r[size_t(2 * i)]}, 1);
@@ -108,12 +108,12 @@ TEST_F(chinese, notResidentWithoutAReadableFont) {
 
 TEST_F(chinese, linesThatDoNotParseAreSkipped) {
     std::string good = "7684:1040104020407E7C42844284430442447E2442244204420442047E0442280010";
-    pc.put("mixed.hex", "junk\r\n554A:ZZ\n" + good + "\r\n\n00B7:0000\n554a:" + std::string(63, '1') + "\n");
+    pc.put("mixed.hex", "junk\r\n554A:ZZ\n" + good + "\r\n\n00A8:0000\n554a:" + std::string(63, '1') + "\n");
     pc::setunifont((pc.dir / "mixed.hex").string());
     ASSERT_TRUE(resident());
     EXPECT_EQ(hex(glyph(0xB5, 0xC4)), good.substr(5));
     EXPECT_EQ(glyph(0xB0, 0xA1), record{});
-    EXPECT_EQ(glyph(0xA1, 0xA4), record{});
+    EXPECT_EQ(glyph(0xA1, 0xA7), record{});
 
     // A rewritten file is read again.
     pc.put("mixed.hex", "554A:" + std::string(64, 'F') + "\n");

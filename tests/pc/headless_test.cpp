@@ -51,10 +51,9 @@ TEST_F(headless, keysAndMouseArriveWhenDue) {
     pc.host.at(3000).key(host::KEY_ESC).mouse(100, 200, 1);
     regpack r;
     r.ax.x = 0;
-    intcall(0x33, r);
-    EXPECT_EQ(takekey(), 0);  // 1 ms
-    EXPECT_EQ(takekey(), 0);  // 2 ms
-    EXPECT_EQ(takekey(), host::KEY_ESC);
+    intcall(0x33, r);                     // 1 ms
+    EXPECT_EQ(takekey(), 0);              // 2 ms
+    EXPECT_EQ(takekey(), host::KEY_ESC);  // 3 ms
     r.ax.x = 3;
     intcall(0x33, r);
     EXPECT_EQ(r.bx.x, 1);

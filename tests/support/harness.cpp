@@ -1,0 +1,139 @@
+// The test harness: one fresh virtual PC per test with its own working directory, files in
+// and out, and screens compared with reviewed PNGs.
+#include "support/harness.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "pc/gbcodec.h"
+#include "pc/vga.h"
+
+namespace testing_support {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path freshdirectory() {
+    std::string templ = (fs::temp_directory_path() / "velmorin-XXXXXX").string();
+    if (!mkdtemp(templ.data())) {
+        ADD_FAILURE() << "cannot make a working directory under " << fs::temp_directory_path();
+        return fs::temp_directory_path();
+    }
+    return templ;
+}
+
+bool copyinto(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+    return !ec;
+}
+
+std::string hexcolour(uint32_t rgb) {
+    char text[16];
+    std::snprintf(text, sizeof text, "#%06X", rgb & 0xFFFFFF);
+    return text;
+}
+
+}  // namespace
+
+machine::machine() : dir(freshdirectory()) {
+    pc::poweron(host);
+    pc::setdosdirectory(dir.string());
+    pc::setunifont(VELMORIN_UNIFONT);
+}
+
+machine::~machine() {
+    pc::resetdos();  // closes what the program left open before the directory goes
+    std::error_code ec;
+    if (dir != fs::temp_directory_path()) fs::remove_all(dir, ec);
+}
+
+void machine::put(const std::string& name, const std::string& bytes) {
+    std::ofstream out(dir / name, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    if (!out) ADD_FAILURE() << "cannot write " << (dir / name);
+}
+
+std::string machine::read(const std::string& name) const {
+    std::ifstream in(dir / name, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+bool machine::exists(const std::string& name) const {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(dir / name, ec));
+}
+
+void machine::puthzk16() {
+    if (!copyinto(VELMORIN_HZK16, dir / "hzk16"))
+        ADD_FAILURE() << "the built font file " << VELMORIN_HZK16
+                      << " is missing: build the whole project first (the font tool makes it)";
+}
+
+void machine::putdata(const std::string& name) {
+    fs::path from = fs::path(VELMORIN_DATA) / name;
+    if (!copyinto(from, dir / name)) ADD_FAILURE() << "the shipped file " << from << " is missing";
+}
+
+int machine::run(void (*entry)()) { return pc::run(entry); }
+
+::testing::AssertionResult screenmatches(const std::string& name) {
+    fs::path reference = fs::path(VELMORIN_TESTDATA) / "screens" / (name + ".png");
+    fs::path actual = fs::path(VELMORIN_TESTDATA) / "screens" / (name + ".actual.png");
+    std::error_code ec;
+    const char* regen = std::getenv("VELMORIN_REGEN_SCREENS");
+    if (regen && std::string(regen) == "1") {
+        fs::create_directories(reference.parent_path(), ec);
+        fs::remove(actual, ec);
+        if (!host::savepng(reference.string()))
+            return ::testing::AssertionFailure() << "cannot write the reference " << reference;
+        return ::testing::AssertionSuccess() << "reference " << reference << " rewritten";
+    }
+    std::vector<uint32_t> want;
+    int width = 0, height = 0;
+    if (!fs::exists(reference)) {
+        host::savepng(actual.string());
+        return ::testing::AssertionFailure()
+               << "no reference screen " << reference << "; the screen is in " << actual
+               << ". Review it, then make the reference with tools/regen-screens.sh";
+    }
+    if (!host::loadpng(reference.string(), want, width, height))
+        return ::testing::AssertionFailure() << "cannot read the reference " << reference;
+    if (width != pc::SCREEN_WIDTH || height != pc::SCREEN_HEIGHT) {
+        host::savepng(actual.string());
+        return ::testing::AssertionFailure() << reference << " is " << width << " x " << height
+                                             << ", the screen 640 x 480";
+    }
+    std::vector<uint32_t> got = host::capturergb();
+    size_t first = got.size(), differing = 0;
+    for (size_t i = 0; i < got.size(); ++i) {
+        if (got[i] == want[i]) continue;
+        if (differing++ == 0) first = i;
+    }
+    if (differing == 0) {
+        fs::remove(actual, ec);
+        return ::testing::AssertionSuccess();
+    }
+    host::savepng(actual.string());
+    int x = int(first % pc::SCREEN_WIDTH), y = int(first / pc::SCREEN_WIDTH);
+    return ::testing::AssertionFailure()
+           << "screen " << name << " differs from " << reference << " in " << differing
+           << " pixels; the first is (" << x << ", " << y << "): expected " << hexcolour(want[first])
+           << ", got " << hexcolour(got[first]) << " (colour number " << int(pc::pixel(x, y))
+           << "). The actual screen is in " << actual;
+}
+
+std::string gb2312(const std::string& utf8) {
+    auto gb = pc::utf8togb(utf8);
+    if (!gb) {
+        ADD_FAILURE() << "\"" << utf8 << "\" has no GB2312 form";
+        return {};
+    }
+    return *gb;
+}
+
+}  // namespace testing_support

@@ -197,18 +197,3 @@ TEST(safepoint, HostRunsAtEverySoftwareInterrupt) {
 }
 
 }  // namespace
-
-// Until the other devices of the PC are in the library, power-on and dispatch link against
-// these stand-ins; the real ones take precedence as soon as they exist.
-namespace pc {
-__attribute__((weak)) void resetkeyboard() {}
-__attribute__((weak)) void resetmouse() {}
-__attribute__((weak)) void resetdos() {}
-__attribute__((weak)) void resetchinese() {}
-__attribute__((weak)) void keyboardservice(regpack&) {}
-__attribute__((weak)) void rtcservice(regpack&) {}
-__attribute__((weak)) void dosservice(regpack&) {}
-__attribute__((weak)) void multiplexservice(regpack&) {}
-__attribute__((weak)) void mouseservice(regpack&) {}
-__attribute__((weak)) void chineseservice(regpack&) {}
-}  // namespace pc

@@ -53,6 +53,7 @@ struct glyphrecord {
 };
 extern uint16_t romfontsegment;    // far address of the BIOS 8 x 16 font
 extern uint16_t romfontoffset;
+void findromfont();                // asks the video BIOS for it (both builds' fontsetup)
 
 #ifdef VELMORIN_HZ
 extern dosfile* hzkfile;
@@ -89,7 +90,8 @@ void loadpicture(const char* name, int16_t x, int16_t y);
 void* frameopen(int16_t x1, int16_t y1, int16_t x2, int16_t y2, bool hidepointer = true);
 // Runs widget `focusindex` with run() until ACT_OK or ACT_ESCAPE; ACT_NEXT and ACT_PREV move
 // the focus with wrap-around over `widgets`; any other code above 0 goes to other().
-// With more than one widget the focus starts at 0; with one it is left as it is.
+// With more than one widget the focus starts at 0; with one it is left as it is, run() gets
+// index 0 and every result but ACT_OK and ACT_ESCAPE runs the button again.
 actioncode focusloop(uint8_t screen, int8_t widgets, actioncode (*run)(int8_t index),
                      void (*other)(actioncode code) = nullptr);
 // Puts the box back and frees it; then screenid = SCR_MAIN and focusindex = menufocus.

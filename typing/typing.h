@@ -26,6 +26,8 @@ extern uint8_t modeltextfound;  // set by randomstart: 0 when the file holds no 
 void findtexts(const char* pattern);
 void randomstart();
 void fetchline();
+// Start values of the practice-text globals; part of resettyping.
+void resettexts();
 
 // ---- line typing -----------------------------------------------------------------------------
 extern char typedline[62];

@@ -1,0 +1,58 @@
+// velmorin-bench: the polling routine, or with --program the program of velmorin-hz, in the
+// desktop window; with --trace FILE it writes the time of the first frame (CLOCK_REALTIME,
+// nanoseconds), each key's time from its SDL event to the frame that shows it, and totals.
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "bench/poller.h"
+#include "host/sdl/sdlhost.h"
+#include "shell/shell.h"
+
+int main(int argc, char** argv) {
+    bool program = false;
+    std::FILE* trace = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--program") == 0) {
+            program = true;
+        } else if (std::strcmp(argv[i], "--trace") == 0 && i + 1 < argc) {
+            trace = std::fopen(argv[++i], "w");
+            if (!trace) {
+                std::perror(argv[i]);
+                return 64;
+            }
+        } else {
+            std::fprintf(stderr, "usage: velmorin-bench [--program] [--trace FILE]\n");
+            return 64;
+        }
+    }
+    host::sdloptions options;
+    options.title = program ? "Velmorin (velmorin-hz)" : "Velmorin (poller)";
+    bool first = true;
+    if (trace)
+        options.presented = [&](uint64_t, const std::vector<uint64_t>& latencies) {
+            if (first) {
+                timespec now;
+                clock_gettime(CLOCK_REALTIME, &now);
+                std::fprintf(trace, "firstframe %lld\n", (long long)now.tv_sec * 1'000'000'000 + now.tv_nsec);
+                first = false;
+            }
+            for (uint64_t l : latencies) std::fprintf(trace, "key %llu\n", (unsigned long long)l);
+            if (!latencies.empty()) std::fflush(trace);
+        };
+    int status;
+    {
+        host::sdl desktop(options);
+        pc::poweron(desktop);
+        try {
+            status = pc::run(program ? velmorin : poller);
+        } catch (const host::nodisplay&) {
+            status = host::STATUS_NODISPLAY;
+        }
+        if (trace)
+            std::fprintf(trace, "presents %llu sleeps %llu status %d\n", (unsigned long long)desktop.presents(),
+                         (unsigned long long)desktop.sleeps(), status);
+    }
+    if (trace) std::fclose(trace);
+    return status;
+}

@@ -1,0 +1,160 @@
+// The window's picture: planes to colour numbers, change detection, scaled painting with the
+// pointer drawn over it.
+#include "host/sdl/picture.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+
+#include "pc/vga.h"
+
+namespace host {
+namespace {
+
+static_assert(std::endian::native == std::endian::little, "eight colour numbers per word");
+
+constexpr int WIDTH = pc::SCREEN_WIDTH, HEIGHT = pc::SCREEN_HEIGHT;
+
+// Our own arrow: '#' black edge, '.' white inside; the hot spot is the top-left corner.
+constexpr int ARROW_W = 11, ARROW_H = 18;
+constexpr const char* ARROW[ARROW_H] = {
+    "#          ",
+    "##         ",
+    "#.#        ",
+    "#..#       ",
+    "#...#      ",
+    "#....#     ",
+    "#.....#    ",
+    "#......#   ",
+    "#.......#  ",
+    "#........# ",
+    "#.........#",
+    "#......####",
+    "#...#..#   ",
+    "#..##..#   ",
+    "#.#  #..#  ",
+    "##   #..#  ",
+    "      #..# ",
+    "      ###  ",
+};
+
+// Byte b of a plane spread to eight pixels, one byte each, leftmost pixel (bit 7) first.
+constexpr std::array<uint64_t, 256> SPREAD = [] {
+    std::array<uint64_t, 256> t{};
+    for (int b = 0; b < 256; ++b)
+        for (int i = 0; i < 8; ++i)
+            if (b & (0x80 >> i)) t[b] |= uint64_t(1) << (8 * i);
+    return t;
+}();
+
+area arrowarea(const pc::pointerview& p) {
+    if (!p.visible) return {};
+    return {std::max(p.x, 0), std::max(p.y, 0), std::min(p.x + ARROW_W, WIDTH),
+            std::min(p.y + ARROW_H, HEIGHT)};
+}
+
+// First target pixel whose source lies at or past screen coordinate `edge`.
+int targetedge(int edge, int extent, int pixels) {
+    return int(((long long)edge * extent + pixels - 1) / pixels);
+}
+
+}  // namespace
+
+void area::add(const area& other) {
+    if (other.empty()) return;
+    if (empty()) {
+        *this = other;
+        return;
+    }
+    x1 = std::min(x1, other.x1);
+    y1 = std::min(y1, other.y1);
+    x2 = std::max(x2, other.x2);
+    y2 = std::max(y2, other.y2);
+}
+
+picture::picture() : screen_(size_t(WIDTH) * HEIGHT, 0) {}
+
+area picture::refresh() {
+    area changed;
+    const pc::vgadevice& vga = pc::vga();
+    if (fresh_ || vga.changes != changes_) {
+        changes_ = vga.changes;
+        int top = HEIGHT, bottom = -1, left = WIDTH / 8, right = -1;
+        for (int y = 0; y < HEIGHT; ++y) {
+            uint8_t* row = screen_.data() + size_t(y) * WIDTH;
+            for (int column = 0; column < WIDTH / 8; ++column) {
+                const size_t o = size_t(y) * pc::SCREEN_ROWBYTES + column;
+                const uint64_t eight = SPREAD[vga.planes[0][o]] | SPREAD[vga.planes[1][o]] << 1 |
+                                       SPREAD[vga.planes[2][o]] << 2 | SPREAD[vga.planes[3][o]] << 3;
+                uint64_t old;
+                std::memcpy(&old, row + column * 8, 8);
+                if (old == eight) continue;
+                std::memcpy(row + column * 8, &eight, 8);
+                top = std::min(top, y);
+                bottom = y;
+                left = std::min(left, column);
+                right = std::max(right, column);
+            }
+        }
+        if (bottom >= 0) changed.add({left * 8, top, (right + 1) * 8, bottom + 1});
+        uint32_t now[16];
+        pc::currentcolours(now);
+        if (std::memcmp(now, rgb_, sizeof now) != 0) {
+            std::memcpy(rgb_, now, sizeof now);
+            changed = WHOLESCREEN;
+        }
+    }
+    const pc::pointerview p = pc::pointer();
+    if (p.visible != pointer_.visible || p.x != pointer_.x || p.y != pointer_.y) {
+        changed.add(arrowarea(pointer_));
+        changed.add(arrowarea(p));
+        pointer_ = p;
+    }
+    if (fresh_) changed = WHOLESCREEN;
+    fresh_ = false;
+    return changed;
+}
+
+area picture::paint(uint32_t* target, int pitch, const viewport& view, const area& part,
+                    const inks& ink) const {
+    if (part.empty()) return {};
+    const area cover{view.x + targetedge(part.x1, view.w, WIDTH), view.y + targetedge(part.y1, view.h, HEIGHT),
+                     view.x + targetedge(part.x2, view.w, WIDTH), view.y + targetedge(part.y2, view.h, HEIGHT)};
+    const area arrow = arrowarea(pointer_);
+    uint32_t source[WIDTH];
+    int sourcerow = -1;
+    const uint32_t* previous = nullptr;
+    for (int ty = cover.y1; ty < cover.y2; ++ty) {
+        uint32_t* out = target + size_t(ty) * pitch;
+        const int sy = int((long long)(ty - view.y) * HEIGHT / view.h);
+        if (sy == sourcerow && previous) {
+            // The same screen row again: a copy of the target row above.
+            std::memcpy(out + cover.x1, previous + cover.x1, size_t(cover.x2 - cover.x1) * 4);
+            previous = out;
+            continue;
+        }
+        sourcerow = sy;
+        const uint8_t* colours = screen_.data() + size_t(sy) * WIDTH;
+        for (int x = part.x1; x < part.x2; ++x) source[x] = ink.colour[colours[x] & 15];
+        if (sy >= arrow.y1 && sy < arrow.y2) {
+            const char* shape = ARROW[sy - pointer_.y];
+            for (int x = std::max(arrow.x1, part.x1); x < std::min(arrow.x2, part.x2); ++x) {
+                const char c = shape[x - pointer_.x];
+                if (c == '#') source[x] = ink.black;
+                if (c == '.') source[x] = ink.white;
+            }
+        }
+        // Step through the source columns without a division per pixel.
+        long long start = (long long)(cover.x1 - view.x) * WIDTH;
+        int sx = int(start / view.w), rest = int(start % view.w);
+        for (int tx = cover.x1; tx < cover.x2; ++tx) {
+            out[tx] = source[sx];
+            for (rest += WIDTH; rest >= view.w; rest -= view.w) ++sx;
+        }
+        previous = out;
+    }
+    return cover;
+}
+
+}  // namespace host

@@ -1,0 +1,50 @@
+// The picture the window shows: the VGA planes as colour numbers, what changed since the
+// last look, and painting a part of it, pointer included, scaled into 32-bit pixels.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "host/sdl/layout.h"
+#include "pc/pc.h"
+
+namespace host {
+
+// A rectangle of screen pixels, right and bottom edges excluded.
+struct area {
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    bool empty() const { return x2 <= x1 || y2 <= y1; }
+    void add(const area& other);
+};
+constexpr area WHOLESCREEN{0, 0, 640, 480};
+
+// The 16 colours followed by the pointer's white and black, in the target's pixel format.
+struct inks {
+    uint32_t colour[16];
+    uint32_t white, black;
+};
+
+class picture {
+public:
+    picture();
+
+    // Looks at video memory, the colours and the pointer as they are now and returns the
+    // part of the screen that differs from the last look.
+    area refresh();
+    // The 16 colours of the last look, 0xRRGGBB.
+    const uint32_t* colours() const { return rgb_; }
+
+    // Paints the screen pixels of `part`, as of the last look and with the pointer over
+    // them, into a 32-bit target whose picture rectangle is `view`, nearest-neighbour.
+    // Returns the target rectangle it covered, in target pixels.
+    area paint(uint32_t* target, int pitch, const viewport& view, const area& part,
+               const inks& ink) const;
+
+private:
+    std::vector<uint8_t> screen_;  // colour numbers, 640 per row
+    uint32_t rgb_[16] = {};
+    pc::pointerview pointer_{false, 0, 0};
+    uint64_t changes_ = 0;
+    bool fresh_ = true;
+};
+
+}  // namespace host

@@ -1,0 +1,349 @@
+// The desktop host: window, events into BIOS keys and mouse states, presenting, idling.
+#include "host/sdl/sdlhost.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+#include "pc/interrupts.h"
+#include "pc/vga.h"
+
+namespace host {
+namespace {
+
+constexpr uint64_t PUMP_MICROS = 250;    // events are taken at least this often while busy
+constexpr uint64_t SETTLE = 64;          // quiet safe points after which the program is polling
+constexpr uint64_t IDLE = 512;           // quiet safe points after which the host sleeps
+constexpr uint64_t BUTTONHOLD = 100'000; // a button change waits for quiet no longer than this
+constexpr double TICK_MICROS = 65536e6 / 1193182.0;
+
+uint16_t buttonbit(uint8_t button) {
+    switch (button) {
+    case SDL_BUTTON_LEFT: return 1;
+    case SDL_BUTTON_RIGHT: return 2;
+    case SDL_BUTTON_MIDDLE: return 4;
+    default: return 0;
+    }
+}
+
+bool samepointer(const pc::pointerview& a, const pc::pointerview& b) {
+    return a.visible == b.visible && a.x == b.x && a.y == b.y;
+}
+
+}  // namespace
+
+sdl::sdl(sdloptions options) : options_(std::move(options)), start_(std::chrono::steady_clock::now()) {}
+
+sdl::~sdl() { closewindow(); }
+
+uint64_t sdl::micros() {
+    return uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(
+                        std::chrono::steady_clock::now() - start_)
+                        .count());
+}
+
+pc::wallclock sdl::wall() {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t t = std::chrono::system_clock::to_time_t(now);
+    std::tm local{};
+    localtime_r(&t, &local);
+    const auto millis =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    pc::wallclock w;
+    w.year = local.tm_year + 1900;
+    w.month = local.tm_mon + 1;
+    w.day = local.tm_mday;
+    w.hour = local.tm_hour;
+    w.minute = local.tm_min;
+    w.second = local.tm_sec;
+    w.hundredths = int(millis / 10);
+    w.epoch = int64_t(t) + local.tm_gmtoff;  // calendar time counts local seconds
+    return w;
+}
+
+void sdl::standardoutput(std::string_view text) {
+    // In the graphics mode the PC shows the text on its screen; the terminal gets the rest.
+    if (window_) return;
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+}
+
+void sdl::graphicsmode(bool open) {
+    if (open)
+        openwindow();
+    else
+        closewindow();
+}
+
+void sdl::openwindow() {
+    if (window_) return;
+    // The input method shows its own preedit: the program has no place for it.
+    SDL_SetHint(SDL_HINT_IME_INTERNAL_EDITING, "1");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "velmorin: cannot open a window: %s\n", SDL_GetError());
+        throw nodisplay(SDL_GetError());
+    }
+    // On X11 the shared-memory framebuffer updates just the changed rectangles, with no
+    // GPU and no wait for vertical sync.
+    if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::string_view(driver) == "x11")
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    int scale = options_.scale;
+    if (scale <= 0) {
+        SDL_Rect usable;
+        scale = SDL_GetDisplayUsableBounds(0, &usable) == 0 ? startscale(usable.w, usable.h) : 2;
+    }
+    window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               640 * scale, 480 * scale, SDL_WINDOW_RESIZABLE);
+    if (!window_) {
+        std::fprintf(stderr, "velmorin: cannot open a window: %s\n", SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        throw nodisplay(SDL_GetError());
+    }
+    SDL_SetWindowMinimumSize(window_, 160, 120);
+    SDL_ShowCursor(SDL_DISABLE);
+    SDL_StartTextInput();
+    SDL_DisplayMode mode;
+    const int refresh = SDL_GetWindowDisplayMode(window_, &mode) == 0 ? mode.refresh_rate : 0;
+    framegap_ = uint64_t(1'000'000 / (refresh > 0 ? refresh : 60));
+    pc::setmousepresent(options_.mouse >= 0 ? options_.mouse == 1 : SDL_GetDefaultCursor() != nullptr);
+
+    keys_.clear();
+    mice_.clear();
+    buttons_ = 0;
+    textscan_ = 0;
+    shown_.clear();
+    quit_ = false;
+    picture_ = picture();
+    repaint_ = true;
+    lastpump_ = micros();
+    present();  // the first frame at once
+}
+
+void sdl::closewindow() {
+    if (!window_) return;
+    if (shadow_) SDL_FreeSurface(shadow_);
+    shadow_ = nullptr;
+    SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void sdl::safepoint() {
+    const uint64_t now = micros();
+    if (window_ && now - lastpump_ >= PUMP_MICROS) pump(now);
+    if (quit_) {
+        quit_ = false;  // once: closing the graphics mode passes safe points too
+        throw pc::hostquit{};
+    }
+    const bool handed = feed();
+
+    const uint64_t changes = pc::vga().changes;
+    const pc::pointerview pointer = pc::pointer();
+    ++sincebutton_;
+    if (changes != seenchanges_ || !samepointer(pointer, seenpointer_)) {
+        seenchanges_ = changes;
+        seenpointer_ = pointer;
+        dirty_ = true;
+        settle_ = 0;
+        idle_ = 0;
+    } else {
+        ++settle_;
+        idle_ = handed ? 0 : idle_ + 1;
+    }
+
+    if (window_ && (dirty_ || repaint_)) {
+        const bool settled = settle_ >= SETTLE;
+        const uint64_t since = now - lastpresent_;
+        if (repaint_ || (settled && (inputshown_ || since >= framegap_)) || since >= 2 * framegap_)
+            present();
+    }
+    if (window_ && idle_ >= IDLE) sleep(now);
+}
+
+void sdl::pump(uint64_t now) {
+    lastpump_ = now;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handle(e, now);
+}
+
+void sdl::handle(const SDL_Event& e, uint64_t now) {
+    switch (e.type) {
+    case SDL_QUIT: quit_ = true; break;
+    case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE: quit_ = true; break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED: repaint_ = true; break;
+        default: break;
+        }
+        break;
+    case SDL_KEYDOWN: key(e.key, now); break;
+    case SDL_KEYUP: textscan_ = 0; break;
+    case SDL_TEXTINPUT:
+        for (const keyentry& entry : textentries(e.text.text, textscan_)) keys_.push_back({entry, now});
+        textscan_ = 0;
+        break;
+    case SDL_MOUSEMOTION: mouse(e.motion.x, e.motion.y, buttons_, true); break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        const uint16_t bit = buttonbit(e.button.button);
+        if (!bit) break;
+        buttons_ = e.type == SDL_MOUSEBUTTONDOWN ? buttons_ | bit : buttons_ & ~bit;
+        mouse(e.button.x, e.button.y, buttons_, false);
+        break;
+    }
+    default: break;
+    }
+}
+
+void sdl::key(const SDL_KeyboardEvent& e, uint64_t now) {
+    const SDL_Scancode scancode = e.keysym.scancode;
+    textscan_ = 0;
+    if ((scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER) && (e.keysym.mod & KMOD_ALT)) {
+        if (!e.repeat) {
+            const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN;
+            SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+            repaint_ = true;
+        }
+        return;
+    }
+    if (const uint16_t word = keyword(scancode, e.keysym.sym, e.keysym.mod))
+        keys_.push_back({{word, 0, false}, now});
+    else
+        textscan_ = textscan(scancode);
+}
+
+void sdl::mouse(int windowx, int windowy, uint16_t buttons, bool motion) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    const screenpoint p = toscreen(fitpicture(w, h), windowx, windowy);
+    if (motion && !mice_.empty() && mice_.back().motion) {
+        mice_.back().x = p.x;
+        mice_.back().y = p.y;
+        return;
+    }
+    mice_.push_back({p.x, p.y, buttons, motion});
+}
+
+bool sdl::feed() {
+    bool handed = false;
+    if (!keys_.empty() && biosringempty()) {
+        const keyitem& k = keys_.front();
+        if (k.entry.pair)
+            pc::pushkeypair(k.entry.first, k.entry.second);
+        else
+            pc::pushkey(k.entry.first);
+        if (options_.presented) shown_.emplace_back(k.received, pc::vga().changes);
+        keys_.pop_front();
+        handed = true;
+        awaiteffect();
+    }
+    // Moves go at once; a button change waits until the program has been polling since the
+    // last one, so that every press and every release is seen by a poll.
+    while (!mice_.empty()) {
+        const mouseitem m = mice_.front();
+        const bool change = m.buttons != given_.buttons;
+        if (change && sincebutton_ < BUTTONHOLD && (settle_ < SETTLE || sincebutton_ < SETTLE)) break;
+        pc::setmouse(m.x, m.y, m.buttons);
+        given_ = m;
+        mice_.pop_front();
+        handed = true;
+        if (change) {
+            sincebutton_ = 0;
+            awaiteffect();
+            break;
+        }
+    }
+    return handed;
+}
+
+void sdl::awaiteffect() {
+    inputshown_ = true;
+    inputchanges_ = pc::vga().changes;
+}
+
+bool sdl::biosringempty() {
+    regpack r;
+    r.ax.x = 0x0100;
+    pc::keyboardservice(r);
+    return r.flags.x & FLAG_ZERO;
+}
+
+void sdl::present() {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface) return;
+    SDL_Surface* target = surface;
+    if (surface->format->BytesPerPixel != 4) {
+        if (!shadow_ || shadow_->w != surface->w || shadow_->h != surface->h) {
+            if (shadow_) SDL_FreeSurface(shadow_);
+            shadow_ = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_XRGB8888);
+            if (!shadow_) return;
+            repaint_ = true;
+        }
+        target = shadow_;
+    }
+    area part = picture_.refresh();
+    if (target->w != viewsize_.x || target->h != viewsize_.y) repaint_ = true;
+    if (repaint_) {
+        view_ = fitpicture(target->w, target->h);
+        viewsize_ = {target->w, target->h};
+        part = WHOLESCREEN;
+    }
+    dirty_ = false;
+    if (part.empty() && !repaint_) return;
+
+    inks ink;
+    const uint32_t* rgb = picture_.colours();
+    for (int c = 0; c < 16; ++c)
+        ink.colour[c] = SDL_MapRGB(target->format, uint8_t(rgb[c] >> 16), uint8_t(rgb[c] >> 8), uint8_t(rgb[c]));
+    ink.white = SDL_MapRGB(target->format, 255, 255, 255);
+    ink.black = SDL_MapRGB(target->format, 0, 0, 0);
+
+    if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
+    if (repaint_) SDL_FillRect(target, nullptr, ink.black);
+    const area cover = picture_.paint(static_cast<uint32_t*>(target->pixels), target->pitch / 4, view_, part, ink);
+    if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+    SDL_Rect rect = repaint_ ? SDL_Rect{0, 0, target->w, target->h}
+                             : SDL_Rect{cover.x1, cover.y1, cover.x2 - cover.x1, cover.y2 - cover.y1};
+    if (target != surface) SDL_BlitSurface(target, &rect, surface, &rect);
+    SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
+    repaint_ = false;
+    // Input waits to be shown at once until a frame shows a change made after it.
+    if (pc::vga().changes != inputchanges_) inputshown_ = false;
+    ++presents_;
+    lastpresent_ = micros();
+
+    if (options_.presented) {
+        std::vector<uint64_t> latencies;
+        const uint64_t changes = pc::vga().changes;
+        std::erase_if(shown_, [&](const auto& k) {
+            if (changes == k.second) return false;
+            latencies.push_back(lastpresent_ - k.first);
+            return true;
+        });
+        options_.presented(lastpresent_, latencies);
+    }
+}
+
+void sdl::sleep(uint64_t now) {
+    idle_ = 0;
+    // The next timer tick, or the next frame when a change waits for one.
+    const double ticks = std::floor(double(now) / TICK_MICROS) + 1;
+    uint64_t wake = uint64_t(std::ceil(ticks * TICK_MICROS));
+    if (window_ && dirty_) wake = std::min(wake, lastpresent_ + framegap_);
+    if (wake <= now) return;
+    ++sleeps_;
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, int((wake - now + 999) / 1000))) {
+        const uint64_t woke = micros();
+        handle(e, woke);
+        pump(woke);
+    }
+}
+
+}  // namespace host

@@ -1,0 +1,113 @@
+// The desktop host: an SDL2 window that shows the PC's screen and pointer, feeds it keys,
+// typed text and the mouse, and sleeps while the program polls and nothing happens.
+#pragma once
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/sdl/keys.h"
+#include "host/sdl/layout.h"
+#include "host/sdl/picture.h"
+#include "pc/pc.h"
+
+namespace host {
+
+// The window could not be opened (no display): thrown out of pc::run by the host.
+struct nodisplay : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+constexpr int STATUS_NODISPLAY = 69;  // the process status for it, distinct from the program's
+
+struct sdloptions {
+    std::string title = "Velmorin";
+    int scale = 0;   // window scale on opening; 0: the largest that fits the display
+    int mouse = -1;  // -1: a mouse is present unless SDL has none; 0: absent; 1: present
+    // For the benchmark: after each presented frame, with the host time of the present and
+    // how long before it SDL delivered each key whose effect the frame shows first.
+    std::function<void(uint64_t presented, const std::vector<uint64_t>& keylatencies)> presented;
+};
+
+class sdl final : public pc::host {
+public:
+    explicit sdl(sdloptions options = {});
+    ~sdl() override;
+    sdl(const sdl&) = delete;
+    sdl& operator=(const sdl&) = delete;
+
+    uint64_t micros() override;
+    pc::wallclock wall() override;
+    void safepoint() override;
+    void graphicsmode(bool open) override;
+    void standardoutput(std::string_view text) override;
+
+    SDL_Window* window() const { return window_; }
+    uint64_t presents() const { return presents_; }
+    uint64_t sleeps() const { return sleeps_; }
+
+private:
+    struct keyitem {
+        keyentry entry;
+        uint64_t received;
+    };
+    struct mouseitem {
+        int x, y;
+        uint16_t buttons;
+        bool motion;  // only a move: may merge with the next move
+    };
+
+    void openwindow();
+    void closewindow();
+    void pump(uint64_t now);
+    void handle(const SDL_Event& e, uint64_t now);
+    void key(const SDL_KeyboardEvent& e, uint64_t now);
+    void mouse(int windowx, int windowy, uint16_t buttons, bool motion);
+    bool feed();
+    void awaiteffect();
+    bool biosringempty();
+    void present();
+    void sleep(uint64_t now);
+
+    sdloptions options_;
+    std::chrono::steady_clock::time_point start_;
+    SDL_Window* window_ = nullptr;
+    SDL_Surface* shadow_ = nullptr;  // 32-bit stand-in for a window surface of another depth
+    bool quit_ = false;
+
+    // Input waiting for the PC, oldest first.
+    std::deque<keyitem> keys_;
+    std::deque<mouseitem> mice_;
+    mouseitem given_{0, 0, 0, false};  // the mouse state last handed to the PC
+    uint16_t buttons_ = 0;             // the desktop's buttons as the events so far tell
+    uint8_t textscan_ = 0;             // scan code of the key whose text may follow
+    std::vector<std::pair<uint64_t, uint64_t>> shown_;  // key received, video changes when handed
+
+    // Pacing: safe points since the last change of any kind, and since the last change of
+    // the screen or the mouse buttons.
+    uint64_t idle_ = 0;
+    uint64_t settle_ = 0;
+    uint64_t sincebutton_ = 0;
+    uint64_t seenchanges_ = 0;
+    pc::pointerview seenpointer_{false, 0, 0};
+    bool dirty_ = false;      // the screen may differ from the last present
+    bool repaint_ = false;    // the whole window must be painted anew
+    bool inputshown_ = false;    // input was handed: show its effect at once
+    uint64_t inputchanges_ = 0;  // video changes when it was handed
+    uint64_t lastpump_ = 0;
+    uint64_t lastpresent_ = 0;
+    uint64_t framegap_ = 16'667;
+
+    picture picture_;
+    viewport view_;
+    screenpoint viewsize_;  // the target size view_ was fitted to
+    uint64_t presents_ = 0;
+    uint64_t sleeps_ = 0;
+};
+
+}  // namespace host

@@ -1,0 +1,249 @@
+// The records table and "test.dat": the 60-byte image, loading with defaults, the ranking
+// of a finished run, the date stamp, and a save that never loses the old records.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "mainscreen_setup.h"
+#include "records/records.h"
+#include "toolkit/gbtext.h"
+#include "typing/typing.h"
+
+namespace {
+
+using screentests::region;
+
+std::string image(const hiscorerecord& t) { return std::string(reinterpret_cast<const char*>(&t), 60); }
+
+hiscorerecord table(const char* a, const char* b, const char* c, uint16_t sa, uint16_t sb, uint16_t sc) {
+    hiscorerecord t = {};
+    std::strcpy(t.names[0], a);
+    std::strcpy(t.names[1], b);
+    std::strcpy(t.names[2], c);
+    t.speeds[0] = sa;
+    t.speeds[1] = sb;
+    t.speeds[2] = sc;
+    std::strcpy(t.dates[0], "01.01.01");
+    std::strcpy(t.dates[1], "02.02.02");
+    std::strcpy(t.dates[2], "03.03.03");
+    return t;
+}
+
+std::set<std::string> files(const testing_support::machine& m) {
+    std::set<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(m.dir)) out.insert(e.path().filename().string());
+    return out;
+}
+
+class Records : public ::testing::Test {
+protected:
+    void SetUp() override { resetprogram(); }
+    testing_support::machine m;
+};
+
+TEST_F(Records, FileIsTheSixtyByteImageOfTheTable) {
+    hiscoretable = table("\xCD\xF5" "AB", "", "12345678", 0x1234, 30, 65535);
+    std::strcpy(hiscoretable.dates[1], "26.12.22");
+    saverecords();
+    std::string expected(60, '\0');
+    expected.replace(0, 4, "\xCD\xF5" "AB");
+    expected.replace(18, 8, "12345678");
+    expected.replace(27, 6, std::string("\x34\x12\x1E\x00\xFF\xFF", 6));
+    expected.replace(33, 8, "01.01.01");
+    expected.replace(42, 8, "26.12.22");
+    expected.replace(51, 8, "03.03.03");
+    EXPECT_EQ(m.read("test.dat"), expected);
+
+    hiscoretable = {};
+    loadrecords();
+    EXPECT_EQ(image(hiscoretable), expected);
+}
+
+TEST_F(Records, MissingFileGivesTheDefaultsAndWritesNothing) {
+    loadrecords();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_STREQ(hiscoretable.names[i], gb("佚名"));
+        EXPECT_EQ(int(hiscoretable.speeds[i]), 30);
+        EXPECT_STREQ(hiscoretable.dates[i], "98.08.08");
+    }
+    EXPECT_FALSE(m.exists("test.dat"));
+}
+
+TEST_F(Records, ShortAndLongFilesFillTheLeadingBytes) {
+    std::string bytes;
+    for (int i = 0; i < 70; ++i) bytes += char(i + 1);
+    m.put("test.dat", bytes.substr(0, 30));
+    hiscoretable = table("x", "y", "z", 1, 2, 3);
+    loadrecords();
+    EXPECT_EQ(image(hiscoretable), bytes.substr(0, 30) + std::string(30, '\0'));
+
+    m.put("test.dat", bytes);
+    loadrecords();
+    EXPECT_EQ(image(hiscoretable), bytes.substr(0, 60));
+}
+
+// The ranking rule, with the player "N" finishing a run. A run that earns a place rewrites
+// the file and opens the leaderboard, which the Enter waiting in the keyboard closes.
+TEST_F(Records, RankingOfAFinishedRun) {
+    screentests::opengraphics(m);
+    struct Case {
+        bool defaults;
+        uint16_t speeds[3];
+        uint16_t elapsed;
+        uint16_t speed;
+        const char* order;  // the names by place afterwards; "" when nothing changes
+        uint16_t after[3];
+    } cases[] = {
+        {true, {}, 600, 30, "DDN", {30, 30, 30}},  // equal to place 3 qualifies
+        {true, {}, 600, 31, "NDD", {31, 30, 30}},
+        {true, {}, 599, 500, "", {}},
+        {false, {100, 80, 50}, 600, 100, "ANB", {100, 100, 80}},
+        {false, {100, 80, 50}, 600, 80, "ABN", {100, 80, 80}},
+        {false, {100, 80, 50}, 600, 50, "ABN", {100, 80, 50}},
+        {false, {100, 80, 50}, 600, 49, "", {}},
+        {false, {100, 80, 50}, 65535, 40000, "NAB", {40000, 100, 80}},  // speeds are unsigned
+    };
+    m.host.setwallstart(pc::wallclock{2026, 12, 22, 9, 0, 0, 0, 0});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.order) + " " + std::to_string(c.speed));
+        std::filesystem::remove(m.dir / "test.dat");
+        if (c.defaults) {
+            loadrecords();
+        } else {
+            hiscoretable = table("A", "B", "C", c.speeds[0], c.speeds[1], c.speeds[2]);
+        }
+        const hiscorerecord before = hiscoretable;
+        std::strcpy(playername, "N");
+        runstats.elapsed = c.elapsed;
+        runstats.speed = int16_t(c.speed);
+        m.host.after(0).key(host::KEY_ENTER);
+        enterresult();
+        pollkey();
+        if (std::string(c.order).empty()) {
+            EXPECT_EQ(image(hiscoretable), image(before));
+            EXPECT_FALSE(m.exists("test.dat"));
+            EXPECT_EQ(keystate, host::KEY_ENTER) << "the leaderboard opened";
+            continue;
+        }
+        EXPECT_EQ(keystate, 0) << "no leaderboard took the Enter";
+        for (int i = 0; i < 3; ++i) {
+            const char n = c.order[i];
+            int from = n == 'A' ? 0 : n == 'B' ? 1 : n == 'C' ? 2 : -1;
+            if (n == 'D') from = 0;  // the defaults are all alike
+            if (n == 'N') {
+                EXPECT_STREQ(hiscoretable.names[i], "N");
+                EXPECT_STREQ(hiscoretable.dates[i], "26.12.22");
+            } else {
+                EXPECT_STREQ(hiscoretable.names[i], before.names[from]);
+                EXPECT_STREQ(hiscoretable.dates[i], before.dates[from]);
+            }
+            EXPECT_EQ(int(hiscoretable.speeds[i]), c.after[i]);
+        }
+        EXPECT_EQ(m.read("test.dat"), image(hiscoretable));
+    }
+}
+
+TEST_F(Records, UnterminatedFieldsMoveWholeWithinTheirNineBytes) {
+    screentests::opengraphics(m);
+    hiscoretable = table("A", "B", "C", 100, 80, 50);
+    std::memcpy(hiscoretable.names[1], "BBBBBBBBB", 9);
+    std::memcpy(hiscoretable.dates[1], "DDDDDDDDD", 9);
+    std::strcpy(playername, "N");
+    runstats.elapsed = 600;
+    runstats.speed = 90;
+    m.host.after(0).key(host::KEY_ENTER);
+    enterresult();
+    EXPECT_STREQ(hiscoretable.names[0], "A");
+    EXPECT_STREQ(hiscoretable.names[1], "N");
+    EXPECT_EQ(std::string(hiscoretable.names[2], 9), "BBBBBBBBB");
+    EXPECT_EQ(std::string(hiscoretable.dates[2], 9), "DDDDDDDDD");
+    EXPECT_STREQ(hiscoretable.dates[0], "01.01.01");
+    EXPECT_EQ(int(hiscoretable.speeds[0]), 100);
+    EXPECT_EQ(int(hiscoretable.speeds[1]), 90);
+    EXPECT_EQ(int(hiscoretable.speeds[2]), 80);
+}
+
+// A new best is in the side panel before the leaderboard opens; other places leave it alone.
+TEST_F(Records, OnlyANewBestChangesTheSidePanel) {
+    screentests::mainscreen(m);
+    for (uint16_t speed : {120, 90}) {
+        SCOPED_TRACE(speed);
+        hiscoretable = table("A", "B", "C", 100, 80, 50);
+        showbest();
+        const auto before = region(536, 385, 614, 430);
+        std::strcpy(playername, "NEWNAME");
+        runstats.elapsed = 700;
+        runstats.speed = int16_t(speed);
+        std::vector<uint8_t> during;
+        uint8_t open = SCR_MAIN;
+        m.host.after(2'000'000).call([&] {
+            open = screenid;
+            during = region(536, 385, 614, 430);
+            pc::pushkey(host::KEY_ENTER);
+        });
+        enterresult();
+        EXPECT_EQ(open, SCR_INFO);
+        if (speed > 100) {
+            EXPECT_NE(during, before);
+            showbest();  // the panel already shows what showbest draws for the new table
+            EXPECT_EQ(region(536, 385, 614, 430), during);
+        } else {
+            EXPECT_EQ(during, before);
+        }
+    }
+}
+
+TEST_F(Records, DateStampTakesTheTwoLowDigitsOfTheYear) {
+    struct Case {
+        int year, month, day;
+        const char* text;
+    } cases[] = {
+        {2026, 12, 22, "26.12.22"},
+        {2005, 1, 9, "05.01.09"},
+        {1999, 10, 31, "99.10.31"},
+        {2100, 2, 28, "00.02.28"},
+    };
+    EXPECT_EQ(std::string(datetext, 9), std::string("  .  .  \0", 9));
+    for (const auto& c : cases) {
+        m.host.setwallstart(pc::wallclock{c.year, c.month, c.day, 12, 0, 0, 0, 0});
+        stampdate();
+        EXPECT_EQ(std::string(datetext, 9), std::string(c.text) + '\0');
+    }
+}
+
+// The new table goes to a file of its own first: when it cannot be written whole and put in
+// place, the old "test.dat" stays as it was and nothing else is left behind.
+TEST_F(Records, SaveNeverLosesTheOldRecords) {
+    const hiscorerecord old = table("A", "B", "C", 100, 80, 50);
+    hiscoretable = old;
+    saverecords();
+    EXPECT_EQ(m.read("test.dat"), image(old));
+    EXPECT_EQ(files(m), std::set<std::string>{"test.dat"});
+
+    hiscoretable = table("X", "Y", "Z", 7, 6, 5);
+    std::filesystem::create_directory(m.dir / "test.new");  // the new file cannot be made
+    saverecords();
+    EXPECT_EQ(m.read("test.dat"), image(old));
+    std::filesystem::remove(m.dir / "test.new");
+
+    std::filesystem::remove(m.dir / "test.dat");
+    std::filesystem::create_directory(m.dir / "test.dat");  // nothing can replace it
+    saverecords();
+    EXPECT_EQ(files(m), std::set<std::string>{"test.dat"});
+    EXPECT_TRUE(std::filesystem::is_directory(m.dir / "test.dat"));
+}
+
+TEST_F(Records, ResetPutsTheStartValuesBack) {
+    hiscoretable = table("A", "B", "C", 1, 2, 3);
+    stampdate();
+    std::strcpy(playername, "abc");
+    resetrecords();
+    EXPECT_EQ(image(hiscoretable), std::string(60, '\0'));
+    EXPECT_EQ(std::string(datetext, 9), std::string("  .  .  \0", 9));
+    EXPECT_EQ(std::string(playername, 10), std::string(10, '\0'));
+}
+
+}  // namespace

@@ -1,0 +1,465 @@
+// The desktop host on SDL's dummy video driver, driven by synthetic SDL events: keys and text
+// into the keyboard BIOS, the mouse through a scaled window, the picture, closing, idling.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "host/sdl/sdlhost.h"
+#include "platform/platform.h"
+
+namespace {
+
+using clocktime = std::chrono::steady_clock;
+
+class desktop : public ::testing::Test {
+protected:
+    void start(host::sdloptions options = {}) {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        if (options.scale == 0) options.scale = 2;
+        machine = std::make_unique<host::sdl>(options);
+        pc::poweron(*machine);
+    }
+    void TearDown() override {
+        if (machine) {
+            pc::poweron(idlehost);  // nothing may call into a host that is gone
+            machine.reset();
+        }
+    }
+    // Runs `body` as the program's entry.
+    int run(std::function<void()> body) {
+        routine = std::move(body);
+        return pc::run([] { routine(); });
+    }
+
+    static inline std::function<void()> routine;
+    std::unique_ptr<host::sdl> machine;
+    struct : pc::host {
+        uint64_t micros() override { return 0; }
+        pc::wallclock wall() override { return {}; }
+    } idlehost;
+};
+
+// ---- what the routines call, as the program would ---------------------------------------------
+void opengraphics() {
+    int driver = DETECT, mode = 0;
+    registerbgidriver(egavgadriver);
+    initgraph(&driver, &mode, "");
+}
+
+uint16_t pollkey() {
+    regpack r;
+    r.ax.x = 0x0100;
+    intcall(0x16, r);
+    if (r.flags.x & FLAG_ZERO) return 0;
+    r.ax.x = 0;
+    intcall(0x16, r);
+    return r.ax.x;
+}
+
+regpack mouse(uint16_t service) {
+    regpack r;
+    r.ax.x = service;
+    intcall(0x33, r);
+    return r;
+}
+
+// Polls the keyboard until `count` keys came or the time is up.
+std::vector<uint16_t> readkeys(size_t count, std::chrono::milliseconds limit = std::chrono::seconds(2)) {
+    std::vector<uint16_t> keys;
+    const auto end = clocktime::now() + limit;
+    while (keys.size() < count && clocktime::now() < end)
+        if (uint16_t k = pollkey()) keys.push_back(k);
+    return keys;
+}
+
+// One pass of a widget loop: mouse, keyboard, time of day.
+void pass() {
+    mouse(3);
+    pollkey();
+    regpack r;
+    r.ax.sethi(0x2C);
+    intcall(0x21, r);
+}
+
+// Polls as a widget loop does while `busy` holds, for two seconds at most.
+void pollwhile(const std::function<bool()>& busy) {
+    const auto end = clocktime::now() + std::chrono::seconds(2);
+    while (busy() && clocktime::now() < end) pass();
+}
+
+// Polls for a while, long enough for pending events to reach the PC.
+void settle(std::chrono::milliseconds time = std::chrono::milliseconds(20)) {
+    const auto end = clocktime::now() + time;
+    while (clocktime::now() < end) pass();
+}
+
+// ---- synthetic SDL events ----------------------------------------------------------------------
+void pushkey(SDL_Scancode scancode, SDL_Keycode symbol, uint16_t modifiers = 0, bool down = true) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = scancode;
+    e.key.keysym.sym = symbol;
+    e.key.keysym.mod = modifiers;
+    SDL_PushEvent(&e);
+}
+
+void pushtext(const char* utf8) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    SDL_strlcpy(e.text.text, utf8, sizeof e.text.text);
+    SDL_PushEvent(&e);
+}
+
+// A key that types a character: its key event, then its text.
+void typekey(SDL_Scancode scancode, SDL_Keycode symbol, uint16_t modifiers, const char* text) {
+    pushkey(scancode, symbol, modifiers);
+    pushtext(text);
+    pushkey(scancode, symbol, modifiers, false);
+}
+
+void pushmotion(int x, int y) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = x;
+    e.motion.y = y;
+    SDL_PushEvent(&e);
+}
+
+void pushbutton(uint8_t button, bool down, int x, int y) {
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.button = button;
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.button.x = x;
+    e.button.y = y;
+    SDL_PushEvent(&e);
+}
+
+void pushwindowevent(SDL_Window* window, uint8_t event) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = SDL_GetWindowID(window);
+    e.window.event = event;
+    SDL_PushEvent(&e);
+}
+
+// ---- keys and text ------------------------------------------------------------------------------
+
+TEST_F(desktop, keyeventsandtextreachtheprogramasbioswords) {
+    start();
+    std::vector<uint16_t> keys;
+    EXPECT_EQ(run([&] {
+        opengraphics();
+        pushkey(SDL_SCANCODE_RETURN, SDLK_RETURN);
+        pushkey(SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, KMOD_NUM);
+        pushkey(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+        pushkey(SDL_SCANCODE_TAB, SDLK_TAB, KMOD_LSHIFT);
+        pushkey(SDL_SCANCODE_C, SDLK_c, KMOD_LCTRL);
+        typekey(SDL_SCANCODE_A, SDLK_a, 0, "a");
+        typekey(SDL_SCANCODE_A, SDLK_a, KMOD_LSHIFT, "A");
+        typekey(SDL_SCANCODE_KP_8, SDLK_KP_8, KMOD_NUM, "8");  // NumLock on: a digit
+        pushkey(SDL_SCANCODE_KP_8, SDLK_KP_8, 0);              // NumLock off: Up
+        pushkey(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT);  // nothing by itself
+        pushkey(SDL_SCANCODE_F12, SDLK_F12);                     // unknown to the BIOS
+        pushtext("的，");                                        // an input method's commit
+        pushtext("😀x");                                         // no GB2312 form: dropped
+        keys = readkeys(14);
+        const auto extra = readkeys(1, std::chrono::milliseconds(50));
+        keys.insert(keys.end(), extra.begin(), extra.end());
+    }), 0);
+    const std::vector<uint16_t> expected = {0x1C0D, 0x1C0D, 0x011B, 0x0F00, 0x2E03, 0x1E61, 0x1E41,
+                                            0x4838, 0x4800, 0x00B5, 0x00C4, 0x00A3, 0x00AC, 0x2D78};
+    EXPECT_EQ(keys, expected);
+}
+
+TEST_F(desktop, bothwordsofachinesecharacterwaittogether) {
+    start();
+    std::vector<int> words;
+    run([&] {
+        opengraphics();
+        pushtext("你");
+        pollwhile([] {
+            regpack r;
+            r.ax.x = 0x0100;
+            intcall(0x16, r);
+            return bool(r.flags.x & FLAG_ZERO);
+        });
+        regpack r;
+        r.ax.x = 0;
+        intcall(0x16, r);
+        words.push_back(r.ax.x);
+        // Asked without a safe point, where the host could add a word: the second is there.
+        r.ax.x = 0x0100;
+        r.flags.x = 0;
+        pc::keyboardservice(r);
+        words.push_back(r.flags.x & FLAG_ZERO ? -1 : r.ax.x);
+    });
+    EXPECT_EQ(words, (std::vector<int>{0x00C4, 0x00E3}));
+}
+
+TEST_F(desktop, awindoweventstormlosesnokeysandnevergetsinthewayoftheprogram) {
+    start();
+    std::vector<uint16_t> keys;
+    std::vector<uint16_t> expected;
+    const auto began = clocktime::now();
+    run([&] {
+        opengraphics();
+        SDL_Window* w = machine->window();
+        for (int i = 0; i < 300; ++i) {
+            const char letter[2] = {char('a' + i % 26), 0};
+            typekey(SDL_Scancode(SDL_SCANCODE_A + i % 26), SDLK_a + i % 26, 0, letter);
+            expected.push_back(uint16_t(host::textscan(SDL_Scancode(SDL_SCANCODE_A + i % 26)) << 8 | letter[0]));
+            if (i % 3 == 0) {
+                pushtext("中");
+                expected.push_back(0x00D6);
+                expected.push_back(0x00D0);
+            }
+            pushwindowevent(w, SDL_WINDOWEVENT_FOCUS_LOST);
+            pushwindowevent(w, SDL_WINDOWEVENT_FOCUS_GAINED);
+            pushwindowevent(w, SDL_WINDOWEVENT_EXPOSED);
+            if (i % 50 == 0) SDL_SetWindowSize(w, 700 + i, 500 + i);
+        }
+        keys = readkeys(expected.size());
+        const auto extra = readkeys(1, std::chrono::milliseconds(50));
+        keys.insert(keys.end(), extra.begin(), extra.end());
+    });
+    EXPECT_EQ(keys, expected);
+    EXPECT_LT(clocktime::now() - began, std::chrono::seconds(2));
+}
+
+// ---- mouse ------------------------------------------------------------------------------------
+
+TEST_F(desktop, themouseismappedthroughascaledletterboxedwindow) {
+    host::sdloptions options;
+    options.mouse = 1;
+    start(options);
+    struct sample {
+        int x, y, buttons;
+    };
+    std::vector<sample> seen;
+    run([&] {
+        opengraphics();
+        EXPECT_EQ(mouse(0).ax.x, 0xFFFF);
+        SDL_SetWindowSize(machine->window(), 1400, 1200);  // 1280 x 960 at (60, 120)
+        auto at = [&](int x, int y, uint8_t button = 0, bool down = false) {
+            if (button)
+                pushbutton(button, down, x, y);
+            else
+                pushmotion(x, y);
+            settle();
+            const regpack r = mouse(3);
+            seen.push_back({r.cx.x, r.dx.x, r.bx.x});
+        };
+        at(60 + 200, 120 + 100);
+        at(60 + 1279, 120 + 959);
+        at(10, 10);                          // on the border: the nearest edge
+        at(1399, 600);
+        at(60 + 2 * 320 + 1, 120 + 2 * 240, SDL_BUTTON_LEFT, true);
+        at(60 + 2 * 320 + 1, 120 + 2 * 240, SDL_BUTTON_RIGHT, true);
+        at(60 + 2 * 320 + 1, 120 + 2 * 240, SDL_BUTTON_MIDDLE, true);
+        at(60 + 2 * 320 + 1, 120 + 2 * 240, SDL_BUTTON_LEFT, false);
+        at(60 + 2 * 10, 120 + 2 * 20, SDL_BUTTON_RIGHT, false);
+        at(60 + 2 * 10, 120 + 2 * 20, SDL_BUTTON_X1, true);  // no such button on the PC
+    });
+    const std::vector<std::vector<int>> expected = {
+        {100, 50, 0}, {639, 479, 0}, {0, 0, 0}, {639, 240, 0}, {320, 240, 1},
+        {320, 240, 3}, {320, 240, 7}, {320, 240, 6}, {10, 20, 4}, {10, 20, 4}};
+    ASSERT_EQ(seen.size(), expected.size());
+    for (size_t i = 0; i < seen.size(); ++i)
+        EXPECT_EQ((std::vector<int>{seen[i].x, seen[i].y, seen[i].buttons}), expected[i]) << "sample " << i;
+}
+
+TEST_F(desktop, averyshortclickisseendownbyapollandthenup) {
+    host::sdloptions options;
+    options.mouse = 1;
+    start(options);
+    std::vector<uint16_t> states;
+    run([&] {
+        opengraphics();
+        mouse(0);
+        for (int click = 0; click < 3; ++click) {
+            // Press and release arrive together, as from a tool that clicks.
+            pushbutton(SDL_BUTTON_LEFT, true, 100, 100);
+            pushbutton(SDL_BUTTON_LEFT, false, 100, 100);
+        }
+        const auto limit = clocktime::now() + std::chrono::milliseconds(300);
+        while (clocktime::now() < limit) {
+            const uint16_t b = mouse(3).bx.x;
+            if (states.empty() || states.back() != b) states.push_back(b);
+            pollkey();  // other services between the polls, as in the program's loops
+            regpack r;
+            r.ax.sethi(0x2C);
+            intcall(0x21, r);
+        }
+    });
+    EXPECT_EQ(states, (std::vector<uint16_t>{0, 1, 0, 1, 0, 1, 0}));
+}
+
+TEST_F(desktop, nomouseispresentwhensdlhasnone) {
+    start();  // the dummy driver has no pointer device
+    uint16_t answer = 1;
+    run([&] {
+        opengraphics();
+        answer = mouse(0).ax.x;
+    });
+    EXPECT_EQ(answer, 0);
+}
+
+// ---- the window and the picture ---------------------------------------------------------------
+
+uint32_t surfacepixel(SDL_Window* window, int x, int y) {
+    SDL_Surface* s = SDL_GetWindowSurface(window);
+    const uint32_t p = static_cast<const uint32_t*>(s->pixels)[y * (s->pitch / 4) + x];
+    uint8_t r, g, b;
+    SDL_GetRGB(p, s->format, &r, &g, &b);
+    return uint32_t(r) << 16 | uint32_t(g) << 8 | b;
+}
+
+TEST_F(desktop, thewindowshowsthescreenthroughpaletteanddacatitsscale) {
+    host::sdloptions options;
+    options.mouse = 1;
+    options.title = "Velmorin (test)";
+    start(options);
+    std::vector<uint32_t> before, after;
+    int width = 0, height = 0;
+    std::string title;
+    run([&] {
+        opengraphics();
+        SDL_GetWindowSize(machine->window(), &width, &height);
+        title = SDL_GetWindowTitle(machine->window());
+        putpixel(10, 20, BLUE);
+        putpixel(639, 479, WHITE);
+        auto presented = [] { settle(std::chrono::milliseconds(50)); };  // past two frames
+        presented();
+        before = {surfacepixel(machine->window(), 20, 40), surfacepixel(machine->window(), 21, 41),
+                  surfacepixel(machine->window(), 22, 40), surfacepixel(machine->window(), 1279, 959)};
+        // The DAC register behind colour 1 changes: the pixel shows the new colour at once.
+        regpack r;
+        r.ax.x = 0x1010;
+        r.bx.x = 1;
+        r.dx.sethi(1);
+        r.cx.sethi(32);
+        r.cx.setlo(63);
+        intcall(0x10, r);
+        presented();
+        after = {surfacepixel(machine->window(), 20, 40), surfacepixel(machine->window(), 21, 41)};
+    });
+    EXPECT_EQ(width, 1280);
+    EXPECT_EQ(height, 960);
+    EXPECT_EQ(title, "Velmorin (test)");
+    EXPECT_EQ(before, (std::vector<uint32_t>{0x0000AA, 0x0000AA, 0x000000, 0xFFFFFF}));
+    EXPECT_EQ(after, (std::vector<uint32_t>{0x0482FF, 0x0482FF}));  // 6-bit 1, 32, 63 to 8 bits
+}
+
+TEST_F(desktop, thepointerisdrawnovertheshownpicturewhilethedrivershowsit) {
+    host::sdloptions options;
+    options.mouse = 1;
+    start(options);
+    std::vector<uint32_t> hidden, shown, moved;
+    run([&] {
+        opengraphics();
+        setfillstyle(SOLID_FILL, LIGHTGRAY);
+        bar(0, 0, 639, 479);
+        mouse(0);
+        pushmotion(2 * 100, 2 * 100);
+        auto sample = [&](std::vector<uint32_t>& into) {
+            settle(std::chrono::milliseconds(50));  // past two frames: every change is shown
+            SDL_Window* w = machine->window();
+            // The tip (edge), inside the arrow (white), and beside it (the picture).
+            into = {surfacepixel(w, 200, 200), surfacepixel(w, 2 * 101, 2 * 104), surfacepixel(w, 2 * 109, 2 * 101)};
+        };
+        sample(hidden);
+        mouse(1);
+        sample(shown);
+        pushmotion(2 * 300, 2 * 200);
+        sample(moved);
+        moved.push_back(surfacepixel(machine->window(), 2 * 301, 2 * 204));
+    });
+    EXPECT_EQ(hidden, (std::vector<uint32_t>{0xAAAAAA, 0xAAAAAA, 0xAAAAAA}));
+    EXPECT_EQ(shown, (std::vector<uint32_t>{0x000000, 0xFFFFFF, 0xAAAAAA}));
+    // Moved on: the old place shows the picture again, the new one the arrow.
+    EXPECT_EQ(moved, (std::vector<uint32_t>{0xAAAAAA, 0xAAAAAA, 0xAAAAAA, 0xFFFFFF}));
+}
+
+TEST_F(desktop, thewindowopensandcloseswiththegraphicsmode) {
+    start();
+    bool before = true, during = false, after = true;
+    run([&] {
+        before = machine->window() != nullptr;
+        opengraphics();
+        during = machine->window() != nullptr;
+        closegraph();
+        after = machine->window() != nullptr;
+    });
+    EXPECT_FALSE(before);
+    EXPECT_TRUE(during);
+    EXPECT_FALSE(after);
+}
+
+TEST_F(desktop, textbeforethegraphicsmodegoestotheterminalasitis) {
+    start();
+    ::testing::internal::CaptureStdout();
+    run([&] {
+        dosputs("Not found test file !\r\n");
+        opengraphics();
+        dosputs("12,34");  // on the PC's screen only
+        closegraph();
+    });
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Not found test file !\r\n");
+}
+
+// Polls until the host ends it; left alone for two seconds it ends with status 99.
+void quietloop() {
+    const auto end = clocktime::now() + std::chrono::seconds(2);
+    while (clocktime::now() < end) pollkey();
+    dosexit(99);
+}
+void mytick() {}
+
+TEST_F(desktop, closingthewindowendstheprogramasanormalend) {
+    for (uint8_t how : {uint8_t(SDL_WINDOWEVENT_CLOSE), uint8_t(0)}) {
+        start();
+        isrfunc poweron = getvect(0x1C);
+        const int status = run([&] {
+            setvect(0x1C, mytick);
+            opengraphics();
+            if (how)
+                pushwindowevent(machine->window(), how);
+            else {
+                SDL_Event e{};
+                e.type = SDL_QUIT;
+                SDL_PushEvent(&e);
+            }
+            quietloop();
+        });
+        EXPECT_EQ(status, 0);
+        EXPECT_FALSE(pc::graphicsopen());
+        EXPECT_EQ(machine->window(), nullptr);
+        EXPECT_EQ(getvect(0x1C), poweron);
+        TearDown();
+    }
+}
+
+TEST_F(desktop, aquietprogramletsthehostsleepbetweenticks) {
+    start();
+    uint64_t polls = 0;
+    run([&] {
+        opengraphics();
+        const auto limit = clocktime::now() + std::chrono::milliseconds(300);
+        while (clocktime::now() < limit) {
+            pollkey();
+            ++polls;
+        }
+    });
+    // Without sleeping the loop polls millions of times in this time; the host sleeps up to
+    // each tick (18.2 a second) after a few hundred quiet polls.
+    EXPECT_GT(machine->sleeps(), 2u);
+    EXPECT_LT(polls, 100'000u);
+}
+
+}  // namespace

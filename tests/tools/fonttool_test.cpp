@@ -1,0 +1,227 @@
+// The fonts made from Unifont: the built BIOS font and hzk16 against Unifont's own glyphs, and
+// the font tool on small fixtures and bad inputs.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "pc/pc.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string slurp(const fs::path& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// The hex digits of a code point's line in the font, "" when it has none.
+std::string hexbits(const std::string& font, uint32_t code) {
+    char key[16];
+    std::snprintf(key, sizeof key, "\n%04X:", code);
+    auto at = font.find(key);
+    if (at == std::string::npos) return "";
+    auto start = at + std::strlen(key);
+    return font.substr(start, font.find_first_of("\r\n", start) - start);
+}
+
+// 16 rows of 8 or 16 pixels from hex digits.
+std::vector<uint16_t> rowsof(const std::string& bits) {
+    size_t per = bits.size() / 16;
+    std::vector<uint16_t> rows;
+    for (size_t r = 0; r < 16; ++r)
+        rows.push_back(static_cast<uint16_t>(std::stoul(bits.substr(r * per, per), nullptr, 16)));
+    return rows;
+}
+
+const std::string& unifont() {
+    static const std::string font = "\n" + slurp(VELMORIN_UNIFONT);
+    return font;
+}
+
+int run(const std::string& command) {
+    int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+
+// The 4096 byte values of a generated BIOS font source.
+std::vector<uint8_t> fontbytes(const std::string& source) {
+    std::vector<uint8_t> bytes;
+    auto body = source.substr(source.find('{'));
+    std::regex hex("0x([0-9A-Fa-f]{2})");
+    for (auto it = std::sregex_iterator(body.begin(), body.end(), hex); it != std::sregex_iterator(); ++it)
+        bytes.push_back(static_cast<uint8_t>(std::stoul((*it)[1].str(), nullptr, 16)));
+    return bytes;
+}
+
+size_t record(int b1, int b2) { return static_cast<size_t>(((b1 - 0xA1) * 94 + (b2 - 0xA1)) * 32); }
+
+class scratch : public ::testing::Test {
+protected:
+    fs::path dir;
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("velmorin-fonttool-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+               "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    int fonttool(const fs::path& in) {
+        return run(std::string(FONTTOOL) + " " + quoted(in) + " " + quoted(dir / "font.cpp") + " " +
+                   quoted(dir / "hzk16") + " 2>" + quoted(dir / "stderr"));
+    }
+};
+
+}  // namespace
+
+TEST(BiosFont, CodePage437GlyphsComeFromUnifont) {
+    struct { int code; uint32_t unicode; } cases[] = {
+        {0x01, 0x263A}, {0x03, 0x2665}, {0x1F, 0x25BC}, {0x20, 0x20},   {0x41, 0x41},
+        {0x7E, 0x7E},   {0x7F, 0x2302}, {0x80, 0xC7},   {0xB3, 0x2502}, {0xC5, 0x253C},
+        {0xDB, 0x2588}, {0xE1, 0xDF},   {0xFE, 0x25A0}};
+    for (auto c : cases) {
+        auto rows = rowsof(hexbits(unifont(), c.unicode));
+        ASSERT_EQ(rows.size(), 16u);
+        for (int r = 0; r < 16; ++r)
+            EXPECT_EQ(pc::biosfont[c.code * 16 + r], rows[r]) << "code " << c.code << " row " << r;
+    }
+}
+
+TEST(BiosFont, CodeZeroIsBlankAndLettersHaveInk) {
+    for (int r = 0; r < 16; ++r) EXPECT_EQ(pc::biosfont[r], 0) << r;
+    // The vertical box line runs the full height, so stacked cells join up.
+    for (int r = 0; r < 16; ++r) EXPECT_NE(pc::biosfont[0xB3 * 16 + r], 0) << r;
+    int ink = 0;
+    for (int r = 0; r < 16; ++r) ink += __builtin_popcount(pc::biosfont['A' * 16 + r]);
+    EXPECT_GT(ink, 10);
+}
+
+TEST(Hzk16, FileHoldsNinetyFourRowsOfNinetyFourRecords) {
+    EXPECT_EQ(fs::file_size(VELMORIN_HZK16), 94u * 94u * 32u);
+}
+
+TEST(Hzk16, RecordsHoldTheUnifontGlyphsInGb2312Order) {
+    std::string hzk = slurp(VELMORIN_HZK16);
+    ASSERT_EQ(hzk.size(), 94u * 94u * 32u);
+    struct { int b1, b2; uint32_t unicode; } cases[] = {
+        {0xB0, 0xA1, 0x554A},  // 啊, first of level one
+        {0xA3, 0xAC, 0xFF0C},  // full-width comma
+        {0xB0, 0xA2, 0x963F},  // 阿, the next record
+        {0xD7, 0xF9, 0x5EA7},  // 座, last of level one
+        {0xF7, 0xFE, 0x9F44},  // 齄, the last character
+        {0xA1, 0xEB, 0x2030},  // ‰ is 8 wide in Unifont: left half only
+        {0xA1, 0xAA, 0x2015},  // the horizontal bar of 成功――
+    };
+    for (auto c : cases) {
+        auto rows = rowsof(hexbits(unifont(), c.unicode));
+        bool wide = hexbits(unifont(), c.unicode).size() == 64;
+        size_t at = record(c.b1, c.b2);
+        for (int r = 0; r < 16; ++r) {
+            uint8_t left = static_cast<uint8_t>(wide ? rows[r] >> 8 : rows[r]);
+            uint8_t right = static_cast<uint8_t>(wide ? rows[r] & 0xFF : 0);
+            EXPECT_EQ(static_cast<uint8_t>(hzk[at + 2 * r]), left) << std::hex << c.unicode << " row " << r;
+            EXPECT_EQ(static_cast<uint8_t>(hzk[at + 2 * r + 1]), right) << std::hex << c.unicode << " row " << r;
+        }
+    }
+}
+
+TEST(Hzk16, UnassignedPlacesAreZero) {
+    std::string hzk = slurp(VELMORIN_HZK16);
+    ASSERT_EQ(hzk.size(), 94u * 94u * 32u);
+    auto blank = [&](int b1, int b2) {
+        for (size_t i = 0; i < 32; ++i)
+            if (hzk[record(b1, b2) + i] != 0) return false;
+        return true;
+    };
+    for (int b2 = 0xA1; b2 <= 0xFE; ++b2) {
+        for (int b1 : {0xAA, 0xAF, 0xF8, 0xFE}) EXPECT_TRUE(blank(b1, b2)) << std::hex << b1 << b2;
+    }
+    for (int b2 = 0xFA; b2 <= 0xFE; ++b2) EXPECT_TRUE(blank(0xD7, b2)) << std::hex << b2;
+    EXPECT_FALSE(blank(0xB0, 0xA1));
+}
+
+TEST_F(scratch, FontToolSkipsLinesItCannotParse) {
+    std::ofstream(dir / "small.hex")
+        << "0041:00000000182424427E424242420000FF\n"   // 'A'
+        << "garbage\n"
+        << "\n"
+        << "0042:0000000018242442ZE424242420000FF\n"    // not hex
+        << "0043:00000000182424427E424242420000F\n"     // 31 digits
+        << "00441:\n"
+        << "0045:000000001824244\r\n"
+        << "0046:0102030405060708090A0B0C0D0E0F10\r\n"  // 'F', DOS line end
+        << "2502:80010000000000000000000000000000000000000000000000000000000000C0\n"  // wide │
+        << "554A:00000EFCEA08AA08AAE8AAA8ACA8AAA8AAA8AAA8EAE8AAA80C08080808280810\n"
+        << "2015:000000000000000000FF000000000000\n";
+    ASSERT_EQ(fonttool(dir / "small.hex"), 0) << slurp(dir / "stderr");
+
+    auto bios = fontbytes(slurp(dir / "font.cpp"));
+    ASSERT_EQ(bios.size(), 4096u);
+    auto expect = [&](int code, const std::vector<uint8_t>& rows) {
+        for (int r = 0; r < 16; ++r) EXPECT_EQ(bios[code * 16 + r], rows[r]) << "code " << code << " row " << r;
+    };
+    std::vector<uint8_t> blank(16, 0);
+    expect('A', {0, 0, 0, 0, 0x18, 0x24, 0x24, 0x42, 0x7E, 0x42, 0x42, 0x42, 0x42, 0, 0, 0xFF});
+    expect('B', blank);
+    expect('C', blank);
+    expect('E', blank);
+    expect('F', {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
+    // A wide glyph is squeezed to 8 columns, a column pair giving ink when either has it.
+    std::vector<uint8_t> squeezed(16, 0);
+    squeezed[0] = 0x81;
+    squeezed[15] = 0x08;
+    expect(0xB3, squeezed);
+
+    std::string hzk = slurp(dir / "hzk16");
+    ASSERT_EQ(hzk.size(), 94u * 94u * 32u);
+    const char* ah = "\x00\x00\x0E\xFC\xEA\x08\xAA\x08\xAA\xE8\xAA\xA8\xAC\xA8\xAA\xA8"
+                     "\xAA\xA8\xAA\xA8\xEA\xE8\xAA\xA8\x0C\x08\x08\x08\x08\x28\x08\x10";
+    EXPECT_EQ(hzk.substr(record(0xB0, 0xA1), 32), std::string(ah, 32));
+    std::string bar(32, '\0');
+    bar[18] = '\xFF';  // row 9, left half
+    EXPECT_EQ(hzk.substr(record(0xA1, 0xAA), 32), bar);
+    std::string box(32, '\0');  // GB2312 has the box line too, at A9A6h, kept 16 wide
+    box[0] = '\x80';
+    box[1] = '\x01';
+    box[31] = '\xC0';
+    EXPECT_EQ(hzk.substr(record(0xA9, 0xA6), 32), box);
+    // Nothing but those three records.
+    for (size_t at : {record(0xB0, 0xA1), record(0xA1, 0xAA), record(0xA9, 0xA6)})
+        hzk.replace(at, 32, 32, '\0');
+    EXPECT_EQ(hzk.find_first_not_of('\0'), std::string::npos);
+}
+
+TEST_F(scratch, FontToolFailsOnInputItCannotUse) {
+    std::ofstream(dir / "empty.hex") << "no glyphs here\n";
+    for (auto in : {dir / "missing.hex", dir / "empty.hex", dir}) {
+        EXPECT_NE(fonttool(in), 0) << in;
+        EXPECT_FALSE(slurp(dir / "stderr").empty()) << in;
+        EXPECT_FALSE(fs::exists(dir / "font.cpp")) << in;
+        EXPECT_FALSE(fs::exists(dir / "hzk16")) << in;
+    }
+    EXPECT_EQ(run(std::string(FONTTOOL) + " 2>/dev/null"), 2);
+}
+
+TEST_F(scratch, FontToolFailsWhenItCannotWrite) {
+    std::ofstream(dir / "small.hex") << "0041:00000000182424427E424242420000FF\n";
+    int status = run(std::string(FONTTOOL) + " " + quoted(dir / "small.hex") + " " +
+                     quoted(dir / "font.cpp") + " " + quoted(dir / "nodir" / "hzk16") + " 2>/dev/null");
+    EXPECT_NE(status, 0);
+    EXPECT_FALSE(fs::exists(dir / "font.cpp"));  // no half-made pair left behind
+}

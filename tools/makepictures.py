@@ -84,6 +84,8 @@ class canvas:
                     self.put(x + dx, y + dy, colours[ch])
 
     def glyph(self, x, y, rows, colour, scale=1, shadow=None):
+        """A 16 x 16 glyph, each pixel a scale x scale square, over a shadow one pixel down
+        and to the right."""
         for pass_colour, off in ((shadow, 1), (colour, 0)):
             if pass_colour is None:
                 continue
@@ -142,6 +144,7 @@ def emblem(font):
     # The seal in the corner of the face.
     c.bar(33, 38, 37, 42, RED)
     c.put(35, 40, WHITE)
+
     # The brush, lying from the top right down to its tip on the key's face: bamboo handle
     # with joints, a brass ferrule, a full head of black bristles.
     def brush(t, d):
@@ -160,6 +163,7 @@ def emblem(font):
         if abs(d) > width:
             return None
         return DARKGRAY if -width + 0.7 < d < -width + 1.8 and u < 0.7 else BLACK
+
     c.along(55, 0, 33, 25, brush)
     return c
 
@@ -198,7 +202,7 @@ def banner(font):
 
     # The trophy, standing in front of the ribbon's middle.
     colours = {"K": BLACK, "Y": YELLOW, "B": BROWN, "W": WHITE, "R": RED, "L": LIGHTRED,
-               "D": DARKGRAY, "G": LIGHTGRAY}
+               "D": DARKGRAY}
     c.sprite(83, 1, [
         "...KKKKKKKKKKKKKKKKKKKKKKKKKKK...",
         "...KWWYYYYYYYYYYYYYYYYYYYYYBBK...",

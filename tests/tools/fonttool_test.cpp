@@ -71,7 +71,7 @@ std::vector<uint8_t> fontbytes(const std::string& source) {
 
 size_t record(int b1, int b2) { return static_cast<size_t>(((b1 - 0xA1) * 94 + (b2 - 0xA1)) * 32); }
 
-class scratch : public ::testing::Test {
+class FontTool : public ::testing::Test {
 protected:
     fs::path dir;
     void SetUp() override {
@@ -82,7 +82,7 @@ protected:
         fs::create_directories(dir);
     }
     void TearDown() override { fs::remove_all(dir); }
-    int fonttool(const fs::path& in) {
+    int runtool(const fs::path& in) {
         return run(std::string(FONTTOOL) + " " + quoted(in) + " " + quoted(dir / "font.cpp") + " " +
                    quoted(dir / "hzk16") + " 2>" + quoted(dir / "stderr"));
     }
@@ -156,7 +156,7 @@ TEST(Hzk16, UnassignedPlacesAreZero) {
     EXPECT_FALSE(blank(0xB0, 0xA1));
 }
 
-TEST_F(scratch, FontToolSkipsLinesItCannotParse) {
+TEST_F(FontTool, SkipsLinesItCannotParse) {
     std::ofstream(dir / "small.hex")
         << "0041:00000000182424427E424242420000FF\n"   // 'A'
         << "garbage\n"
@@ -169,7 +169,7 @@ TEST_F(scratch, FontToolSkipsLinesItCannotParse) {
         << "2502:80010000000000000000000000000000000000000000000000000000000000C0\n"  // wide │
         << "554A:00000EFCEA08AA08AAE8AAA8ACA8AAA8AAA8AAA8EAE8AAA80C08080808280810\n"
         << "2015:000000000000000000FF000000000000\n";
-    ASSERT_EQ(fonttool(dir / "small.hex"), 0) << slurp(dir / "stderr");
+    ASSERT_EQ(runtool(dir / "small.hex"), 0) << slurp(dir / "stderr");
 
     auto bios = fontbytes(slurp(dir / "font.cpp"));
     ASSERT_EQ(bios.size(), 4096u);
@@ -207,10 +207,10 @@ TEST_F(scratch, FontToolSkipsLinesItCannotParse) {
     EXPECT_EQ(hzk.find_first_not_of('\0'), std::string::npos);
 }
 
-TEST_F(scratch, FontToolFailsOnInputItCannotUse) {
+TEST_F(FontTool, FailsOnInputItCannotUse) {
     std::ofstream(dir / "empty.hex") << "no glyphs here\n";
     for (auto in : {dir / "missing.hex", dir / "empty.hex", dir}) {
-        EXPECT_NE(fonttool(in), 0) << in;
+        EXPECT_NE(runtool(in), 0) << in;
         EXPECT_FALSE(slurp(dir / "stderr").empty()) << in;
         EXPECT_FALSE(fs::exists(dir / "font.cpp")) << in;
         EXPECT_FALSE(fs::exists(dir / "hzk16")) << in;
@@ -218,7 +218,7 @@ TEST_F(scratch, FontToolFailsOnInputItCannotUse) {
     EXPECT_EQ(run(std::string(FONTTOOL) + " 2>/dev/null"), 2);
 }
 
-TEST_F(scratch, FontToolFailsWhenItCannotWrite) {
+TEST_F(FontTool, FailsWhenItCannotWrite) {
     std::ofstream(dir / "small.hex") << "0041:00000000182424427E424242420000FF\n";
     int status = run(std::string(FONTTOOL) + " " + quoted(dir / "small.hex") + " " +
                      quoted(dir / "font.cpp") + " " + quoted(dir / "nodir" / "hzk16") + " 2>/dev/null");

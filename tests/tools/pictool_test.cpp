@@ -69,7 +69,7 @@ std::string slurp(const fs::path& path) {
     return s.str();
 }
 
-class pictool : public ::testing::Test {
+class PicTool : public ::testing::Test {
 protected:
     fs::path dir;
     void SetUp() override {
@@ -91,7 +91,7 @@ protected:
 
 }  // namespace
 
-TEST_F(pictool, RoundTripKeepsEveryPixel) {
+TEST_F(PicTool, RoundTripKeepsEveryPixel) {
     // An odd width, so rows end inside a byte; every colour in every column position.
     picture p{21, 7, {}};
     for (int y = 0; y < p.height; ++y)
@@ -106,7 +106,7 @@ TEST_F(pictool, RoundTripKeepsEveryPixel) {
     EXPECT_EQ(back.pixels, p.pixels);
 }
 
-TEST_F(pictool, TinyPictureLayoutByteForByte) {
+TEST_F(PicTool, TinyPictureLayoutByteForByte) {
     // Row 0: WHITE, BLUE, LIGHTRED; row 1: BLACK, LIGHTGRAY, LIGHTGREEN.
     ASSERT_TRUE(savepng(dir / "in.png", fromcolours(3, 2, {15, 1, 12, 0, 7, 10})));
     ASSERT_EQ(run("topic", dir / "in.png", dir / "pic"), 0) << errors();
@@ -118,7 +118,7 @@ TEST_F(pictool, TinyPictureLayoutByteForByte) {
     EXPECT_EQ(slurp(dir / "pic"), std::string(reinterpret_cast<const char*>(expected), sizeof expected));
 }
 
-TEST_F(pictool, WideHeaderIsLittleEndian) {
+TEST_F(PicTool, WideHeaderIsLittleEndian) {
     std::vector<int> numbers(300 * 2, 4);
     ASSERT_TRUE(savepng(dir / "in.png", fromcolours(300, 2, numbers)));
     ASSERT_EQ(run("topic", dir / "in.png", dir / "pic"), 0) << errors();
@@ -131,7 +131,7 @@ TEST_F(pictool, WideHeaderIsLittleEndian) {
     EXPECT_EQ(static_cast<uint8_t>(pic[4 + 37]), 0x00);
 }
 
-TEST_F(pictool, PlainGreysAreTakenAsTheSoftenedOnes) {
+TEST_F(PicTool, PlainGreysAreTakenAsTheSoftenedOnes) {
     picture plain{3, 1, {{170, 170, 170}, {85, 85, 85}, {255, 255, 255}}};
     ASSERT_TRUE(savepng(dir / "plain.png", plain));
     ASSERT_TRUE(savepng(dir / "soft.png", fromcolours(3, 1, {7, 8, 15})));
@@ -140,7 +140,7 @@ TEST_F(pictool, PlainGreysAreTakenAsTheSoftenedOnes) {
     EXPECT_EQ(slurp(dir / "plain.pic"), slurp(dir / "soft.pic"));
 }
 
-TEST_F(pictool, ForeignColourIsRefusedNamingThePixel) {
+TEST_F(PicTool, ForeignColourIsRefusedNamingThePixel) {
     picture p = fromcolours(4, 3, std::vector<int>(12, 7));
     p.pixels[1 * 4 + 2] = {194, 194, 195};  // one step off LIGHTGRAY
     ASSERT_TRUE(savepng(dir / "in.png", p));
@@ -149,7 +149,7 @@ TEST_F(pictool, ForeignColourIsRefusedNamingThePixel) {
     EXPECT_FALSE(fs::exists(dir / "pic"));
 }
 
-TEST_F(pictool, TransparentPixelIsRefused) {
+TEST_F(PicTool, TransparentPixelIsRefused) {
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
@@ -162,7 +162,7 @@ TEST_F(pictool, TransparentPixelIsRefused) {
     EXPECT_NE(errors().find("(1, 0)"), std::string::npos) << errors();
 }
 
-TEST_F(pictool, PictureOf64KiBOrMoreIsRefused) {
+TEST_F(PicTool, PictureOf64KiBOrMoreIsRefused) {
     // 8 pixels wide: 4 bytes a row, so 16382 rows make 65534 bytes and 16383 rows 65538.
     struct { int height; bool fits; } cases[] = {{16382, true}, {16383, false}};
     for (auto c : cases) {
@@ -173,7 +173,7 @@ TEST_F(pictool, PictureOf64KiBOrMoreIsRefused) {
     }
 }
 
-TEST_F(pictool, BadInputsAreRefused) {
+TEST_F(PicTool, BadInputsAreRefused) {
     ASSERT_TRUE(savepng(dir / "in.png", fromcolours(3, 2, {15, 1, 12, 0, 7, 10})));
     ASSERT_EQ(run("topic", dir / "in.png", dir / "good.pic"), 0) << errors();
     std::string good = slurp(dir / "good.pic");

@@ -9,7 +9,7 @@ namespace {
 
 constexpr auto T_OK = gb("确定");
 
-button okbutton = {};
+button okbutton = {};  // filled anew at each opening
 
 actioncode runselectwidget(int8_t index) { return index == 0 ? runlist() : runbutton(okbutton); }
 

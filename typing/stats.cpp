@@ -11,7 +11,7 @@ namespace {
 constexpr auto T_GOON = gb("继续测试");
 constexpr auto T_STOP = gb("不玩了");
 
-button quitbuttons[2] = {};
+button quitbuttons[2] = {};  // filled anew at each opening; the focus loop runs them by index
 
 actioncode runquitbutton(int8_t index) { return runbutton(quitbuttons[index]); }
 

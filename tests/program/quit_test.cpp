@@ -206,7 +206,8 @@ TEST(QuitDialog, QuittingOffersTheRunToTheRecords) {
             ASSERT_EQ(bytes.size(), sizeof saved);
             std::memcpy(&saved, bytes.data(), sizeof saved);
             EXPECT_EQ(std::string(saved.names[0]), gb2312("张三"));
-            EXPECT_EQ(saved.speeds[0], 40);
+            const uint16_t best = saved.speeds[0];  // a copy: the packed field is unaligned
+            EXPECT_EQ(best, 40);
         }
     }
 }

@@ -14,14 +14,20 @@ namespace {
 
 bool ismodel(int c) { return c >= 0xA0; }
 
-// One pass over the stream from its start, up to its end (the first Ctrl-Z), looking for a
-// model byte; a file without one must not start a run, and fetchline would never fill a line.
-bool hasmodeltext() {
+// One pass over the stream from its start to its end, the physical end or the first Ctrl-Z
+// (where the stream keeps its position), which it leaves in `end`. Tells whether a model
+// byte lies before that end: a file without one must not start a run, and fetchline would
+// never fill a line.
+bool scanstream(long& end) {
     dosseek(textfile, 0, DOS_SEEK_SET);
+    bool model = false;
     for (;;) {
         int c = dosgetc(textfile);
-        if (doseof(textfile)) return false;
-        if (ismodel(c)) return true;
+        if (doseof(textfile)) {
+            end = dostell(textfile);
+            return model;
+        }
+        if (ismodel(c)) model = true;
     }
 }
 
@@ -52,11 +58,15 @@ void randomstart() {
     dossrand(unsigned(calendartime() & 0xFFFF));
     dosseek(textfile, 0, DOS_SEEK_END);
     long length = dostell(textfile);
-    modeltextfound = length > 0 && hasmodeltext();
+    long end = length;
+    modeltextfound = length > 0 && scanstream(end);
     if (!modeltextfound) {
         dosseek(textfile, 0, DOS_SEEK_SET);
         return;
     }
+    // A seek behind a Ctrl-Z would read the bytes there, which are no text: the draw falls on
+    // the text or on its Ctrl-Z, where the stream ends and wraps as at the physical end.
+    if (end < length) length = end + 1;
     dosseek(textfile, long(dosrand()) % length, DOS_SEEK_SET);
 
     // Look for a line end: a line feed, or 8Dh 8Ah. The end of the stream wraps to the start;

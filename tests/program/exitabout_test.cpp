@@ -1,5 +1,6 @@
 // The exit and About dialogs: their faces, the focus moves and results, the focus they give
-// back to the main menu, the About picture, and the screen put back on closing.
+// back to the main menu, the About picture, the pointer while they run (the leaderboard's
+// too), and the screen put back on closing.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -109,6 +110,33 @@ TEST_F(Dialogs, AboutDialogClosesOnItsButtonOrEscAndFocusesAbout) {
         EXPECT_EQ(screenid, SCR_MAIN);
         EXPECT_EQ(focusindex, 1);
         EXPECT_EQ(region(0, 0, 639, 479), screen) << "the box was not put back";
+    }
+}
+
+// Each dialog hides the pointer only while it draws: it is visible while the dialog waits
+// for the player, and the dialog leaves the driver's show count as it found it.
+TEST_F(Dialogs, PointerShowsWhileADialogRunsAndStaysAsItWas) {
+    struct Case {
+        const char* what;
+        void (*open)();
+    } cases[] = {
+        {"exit", [] { exitdialog(); }},
+        {"About", [] { aboutdialog(); }},
+        {"leaderboard", [] { leaderboard(); }},
+    };
+    mouseshow();  // as after the name entry
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool during = false;
+        m.host.after(200'000).call([&] { during = pc::pointer().visible; });
+        m.host.after(0).key(host::KEY_ESC);
+        c.open();
+        EXPECT_TRUE(during);
+        EXPECT_TRUE(pc::pointer().visible);
+        mousehide();  // one hide more: the pointer shows again after exactly one show
+        EXPECT_FALSE(pc::pointer().visible);
+        mouseshow();
+        EXPECT_TRUE(pc::pointer().visible);
     }
 }
 

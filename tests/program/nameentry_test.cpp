@@ -48,6 +48,9 @@ TEST_F(NameEntry, KeysThatGoIntoTheName) {
         {"mixed, then backspace twice", {{"ab中"}, keyword(host::KEY_BACKSPACE), keyword(host::KEY_BACKSPACE)},
          "a"},
         {"blanks are a name", {{"  "}}, "  "},
+        // A single key with a high character (no input method): Backspace finds no byte before it.
+        {"backspace on a lone high byte at the start", {keyword(0x00C1), keyword(host::KEY_BACKSPACE), {"x"}},
+         "x"},
         {"control and extended keys add nothing",
          {keyword(host::KEY_ENTER), keyword(host::KEY_ESC), keyword(host::KEY_TAB), keyword(host::KEY_UP),
           keyword(host::KEY_SHIFTTAB), {"q"}},
@@ -75,6 +78,20 @@ TEST_F(NameEntry, BoxWhileTyping) {
     m.host.after(20'000).key(host::KEY_ENTER);
     askname();
     EXPECT_TRUE(matched);
+}
+
+// The entry runs before start-up shows the pointer: it stays hidden throughout, and one
+// show afterwards makes it visible.
+TEST_F(NameEntry, PointerStaysHiddenAndTheShowCountIsKept) {
+    bool during = true;
+    screentests::typetext(m.host, "ab");
+    m.host.after(200'000).call([&] { during = pc::pointer().visible; });
+    m.host.after(20'000).key(host::KEY_ENTER);
+    askname();
+    EXPECT_FALSE(during);
+    EXPECT_FALSE(pc::pointer().visible);
+    mouseshow();
+    EXPECT_TRUE(pc::pointer().visible);
 }
 
 TEST_F(NameEntry, ConfirmedNameShowsInThePanelAndTheBoxIsGone) {

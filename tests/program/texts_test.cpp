@@ -38,10 +38,12 @@ protected:
     }
 
     // Opens the bytes as the run's practice text and makes randomstart's draw land on
-    // `offset`: the seed is the calendar time's low 16 bits, so the clock is set to it.
+    // `offset`. The draw is taken modulo the text's length: the whole file, or up to and
+    // including its first Ctrl-Z.
     void start(const std::string& bytes, long offset) {
         m.put("T.QV", bytes);
-        const long length = long(bytes.size());
+        const size_t ctrlz = bytes.find('\x1A');
+        const long length = long(ctrlz == std::string::npos ? bytes.size() : ctrlz + 1);
         unsigned seed = 0;
         bool found = length == 0;
         for (unsigned s = 0; s < 65536 && !found; ++s) {
@@ -52,6 +54,12 @@ protected:
             }
         }
         ASSERT_TRUE(found) << "no seed gives offset " << offset;
+        startseed("T.QV", seed);
+    }
+
+    // Opens the file as the run's practice text and runs randomstart with the seed: the seed
+    // is the calendar time's low 16 bits, so the clock is set to it.
+    void startseed(const char* name, unsigned seed) {
         // Move the wall clock on by the seconds that bring its low 16 bits to the seed.
         pc::wallclock w{2026, 12, 22, 0, 0, 0, 0, 0};
         m.host.setwallstart(w);
@@ -60,7 +68,7 @@ protected:
         w.minute = int(k / 60 % 60);
         w.second = int(k % 60);
         m.host.setwallstart(w);
-        textfile = dosopen("T.QV", "r");
+        textfile = dosopen(name, "r");
         ASSERT_NE(textfile, nullptr);
         ASSERT_EQ(calendartime() & 0xFFFF, seed);
         randomstart();
@@ -127,6 +135,50 @@ TEST_F(Texts, LineEndsAsTheTextStreamDeliversThem) {
         SCOPED_TRACE(c.what);
         start(c.file, c.offset);
         EXPECT_EQ(line(), c.first);
+        dosclose(textfile);
+        textfile = nullptr;
+    }
+}
+
+// The text behind a Ctrl-Z is never used, wherever the random draw falls: behind the
+// Ctrl-Z of this file lies five times as much as before it.
+TEST_F(Texts, NothingBehindAMidFileCtrlZIsEverRead) {
+    std::string tail;
+    for (int i = 0; i < 5; ++i) tail += L3 + "\n" + L4 + "\n";
+    const std::string file = L1 + "\n" + L2 + "\n\x1A" + tail;  // Ctrl-Z at 42
+    m.put("Z.QV", file);
+    int behind = 0;  // seeds whose draw over the whole file falls behind the Ctrl-Z
+    std::set<std::string> firstlines;
+    for (unsigned seed = 0; seed < 300; ++seed) {
+        SCOPED_TRACE(seed);
+        dossrand(seed);
+        behind += dosrand() % long(file.size()) > 42;
+        startseed("Z.QV", seed);
+        ASSERT_EQ(modeltextfound, 1);
+        const std::string first = line();
+        firstlines.insert(first);
+        ASSERT_TRUE(first == L1 + L2 + L1 || first == L2 + L1 + L2) << "text from behind the Ctrl-Z";
+        ASSERT_EQ(line(), first == L1 + L2 + L1 ? L2 + L1 + L2 : L1 + L2 + L1);
+        dosclose(textfile);
+        textfile = nullptr;
+    }
+    EXPECT_GT(behind, 200);
+    EXPECT_EQ(firstlines.size(), 2u) << "both lines before the Ctrl-Z can start a run";
+}
+
+// A Ctrl-Z as the last byte, as DOS editors leave it, changes nothing: for every seed the
+// run starts where it starts when that last byte is an ordinary one that ends no line.
+TEST_F(Texts, ACtrlZAtTheEndDrawsAsAnyLastByte) {
+    const std::string text = L1 + "\n" + L2 + "\n" + L3 + "\n" + L4;
+    m.put("Z.QV", text + "\x1A");
+    m.put("X.QV", text + "x");
+    for (unsigned seed = 0; seed < 300; ++seed) {
+        SCOPED_TRACE(seed);
+        startseed("Z.QV", seed);
+        const std::string withctrlz = line();
+        dosclose(textfile);
+        startseed("X.QV", seed);
+        EXPECT_EQ(line(), withctrlz);
         dosclose(textfile);
         textfile = nullptr;
     }

@@ -1,6 +1,7 @@
 // velmorin-bench: the polling routine, or with --program the program of velmorin-hz, in the
 // desktop window; with --trace FILE it writes the time of the first frame (CLOCK_REALTIME,
-// nanoseconds), each key's time from its SDL event to the frame that shows it, and totals.
+// nanoseconds), each key entry typed into the PC, each key's time from its SDL event to the
+// frame that shows it, and totals.
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -39,6 +40,13 @@ int main(int argc, char** argv) {
             }
             for (uint64_t l : latencies) std::fprintf(trace, "key %llu\n", (unsigned long long)l);
             if (!latencies.empty()) std::fflush(trace);
+        };
+    if (trace)
+        options.typed = [&](const host::keyentry& k) {
+            if (k.pair)
+                std::fprintf(trace, "typed %02x%02x\n", k.first & 0xFF, k.second & 0xFF);
+            else
+                std::fprintf(trace, "typed %04x\n", k.first);
         };
     int status;
     {

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
-#include "pc/interrupts.h"
 #include "pc/vga.h"
 
 namespace host {
@@ -25,6 +25,16 @@ uint16_t buttonbit(uint8_t button) {
     case SDL_BUTTON_MIDDLE: return 4;
     default: return 0;
     }
+}
+
+[[noreturn]] void fail(const std::string& why) {
+    std::fprintf(stderr, "velmorin: cannot open a window: %s\n", why.c_str());
+    throw nodisplay(why);
+}
+
+bool requested(const std::string& driver) {
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    return asked && std::string_view(asked).find(driver) != std::string_view::npos;
 }
 
 bool samepointer(const pc::pointerview& a, const pc::pointerview& b) {
@@ -81,14 +91,18 @@ void sdl::openwindow() {
     // The input method shows its own preedit: the program has no place for it.
     SDL_SetHint(SDL_HINT_IME_INTERNAL_EDITING, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "velmorin: cannot open a window: %s\n", SDL_GetError());
-        throw nodisplay(SDL_GetError());
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))
+        fail("no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) fail(SDL_GetError());
+    // SDL falls back to drivers that show nothing; those only when they are asked for.
+    const std::string driver = SDL_GetCurrentVideoDriver();
+    if ((driver == "offscreen" || driver == "dummy") && !requested(driver)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        fail("no display (SDL found only its " + driver + " driver)");
     }
     // On X11 the shared-memory framebuffer updates just the changed rectangles, with no
     // GPU and no wait for vertical sync.
-    if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::string_view(driver) == "x11")
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (driver == "x11") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     int scale = options_.scale;
     if (scale <= 0) {
         SDL_Rect usable;
@@ -97,9 +111,9 @@ void sdl::openwindow() {
     window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                640 * scale, 480 * scale, SDL_WINDOW_RESIZABLE);
     if (!window_) {
-        std::fprintf(stderr, "velmorin: cannot open a window: %s\n", SDL_GetError());
+        const std::string why = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        throw nodisplay(SDL_GetError());
+        fail(why);
     }
     SDL_SetWindowMinimumSize(window_, 160, 120);
     SDL_ShowCursor(SDL_DISABLE);
@@ -239,6 +253,7 @@ bool sdl::feed() {
         else
             pc::pushkey(k.entry.first);
         if (options_.presented) shown_.emplace_back(k.received, pc::vga().changes);
+        if (options_.typed) options_.typed(k.entry);
         keys_.pop_front();
         handed = true;
         awaiteffect();
@@ -335,7 +350,7 @@ void sdl::sleep(uint64_t now) {
     // The next timer tick, or the next frame when a change waits for one.
     const double ticks = std::floor(double(now) / TICK_MICROS) + 1;
     uint64_t wake = uint64_t(std::ceil(ticks * TICK_MICROS));
-    if (window_ && dirty_) wake = std::min(wake, lastpresent_ + framegap_);
+    if (dirty_) wake = std::min(wake, lastpresent_ + framegap_);
     if (wake <= now) return;
     ++sleeps_;
     SDL_Event e;

@@ -32,6 +32,8 @@ struct sdloptions {
     // For the benchmark: after each presented frame, with the host time of the present and
     // how long before it SDL delivered each key whose effect the frame shows first.
     std::function<void(uint64_t presented, const std::vector<uint64_t>& keylatencies)> presented;
+    // For tools: each key entry as it goes into the keyboard BIOS.
+    std::function<void(const keyentry&)> typed;
 };
 
 class sdl final : public pc::host {

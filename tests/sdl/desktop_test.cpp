@@ -2,6 +2,7 @@
 // into the keyboard BIOS, the mouse through a scaled window, the picture, closing, idling.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -91,10 +92,11 @@ void pollwhile(const std::function<bool()>& busy) {
     while (busy() && clocktime::now() < end) pass();
 }
 
-// Polls for a while, long enough for pending events to reach the PC.
+// Polls for a while and a number of passes, long enough for pending events to reach the PC
+// and for changes to be shown, however busy the machine is.
 void settle(std::chrono::milliseconds time = std::chrono::milliseconds(20)) {
     const auto end = clocktime::now() + time;
-    while (clocktime::now() < end) pass();
+    for (int passes = 0; passes < 200 || clocktime::now() < end; ++passes) pass();
 }
 
 // ---- synthetic SDL events ----------------------------------------------------------------------
@@ -389,16 +391,58 @@ TEST_F(desktop, thepointerisdrawnovertheshownpicturewhilethedrivershowsit) {
 TEST_F(desktop, thewindowopensandcloseswiththegraphicsmode) {
     start();
     bool before = true, during = false, after = true;
+    int cursor = SDL_ENABLE;
     run([&] {
         before = machine->window() != nullptr;
         opengraphics();
         during = machine->window() != nullptr;
+        cursor = SDL_ShowCursor(SDL_QUERY);  // our own arrow stands in for it
         closegraph();
         after = machine->window() != nullptr;
     });
     EXPECT_FALSE(before);
     EXPECT_TRUE(during);
+    EXPECT_EQ(cursor, SDL_DISABLE);
     EXPECT_FALSE(after);
+}
+
+TEST_F(desktop, altentertogglesfullscreenandtypesnothing) {
+    start();
+    std::vector<bool> fullscreen;
+    std::vector<uint16_t> keys;
+    run([&] {
+        opengraphics();
+        auto toggle = [&] {
+            pushkey(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT);
+            settle();
+            fullscreen.push_back(SDL_GetWindowFlags(machine->window()) & SDL_WINDOW_FULLSCREEN);
+        };
+        toggle();
+        toggle();
+        keys = readkeys(1, std::chrono::milliseconds(50));
+    });
+    EXPECT_EQ(fullscreen, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(keys.empty());
+}
+
+TEST_F(desktop, withnodisplaythehostsaysitinonelineandendswithastatusofitsown) {
+    start();
+    setenv("SDL_VIDEODRIVER", "nosuchdisplay", 1);
+    ::testing::internal::CaptureStderr();
+    bool thrown = false;
+    try {
+        run([] {
+            opengraphics();
+            dosexit(5);  // not reached: the program never runs unseen
+        });
+    } catch (const host::nodisplay&) {
+        thrown = true;
+    }
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    EXPECT_TRUE(thrown);
+    EXPECT_EQ(said.rfind("velmorin: cannot open a window: ", 0), 0u) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 }
 
 TEST_F(desktop, textbeforethegraphicsmodegoestotheterminalasitis) {

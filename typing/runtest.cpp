@@ -52,6 +52,14 @@ uint8_t runtest(const char* name) {
             return 1;
         }
         fetchline();
+        if (linebuffer[0] == 0) {
+            // The file lost its model text during the run (changed on disk): no line is left
+            // to type, and an empty line would never poll a key, so the run ends here.
+            runstats.clockrunning = 0;
+            closetext();
+            mouseshow();
+            return 0;
+        }
         copyline(lineslot[p]);
         const uint8_t s = uint8_t((q + 4) % 9);  // the row four below, where the oldest line was
         bar(33, 50 + 20 * s, 520, 66 + 20 * s);

@@ -112,6 +112,25 @@ TEST_F(runfixture, ARunClearsItsCountsButKeepsTheClockPhase) {
     EXPECT_EQ(runtest(name), 1);
 }
 
+TEST_F(runfixture, AFileThatLosesItsTextDuringTheRunEndsIt) {
+    m.put("a.qv", practicefile(LINE_A));
+    mouseshow();
+    // The file is emptied on disk while the first line is typed. The stream still holds what
+    // it had read ahead, but by the sixth line at the latest it wraps and finds nothing.
+    m.host.at(300'000).call([&] {
+        EXPECT_FALSE(pc::pointer().visible);
+        m.put("a.qv", "");
+    });
+    for (int k = 0; k < 6; ++k) typetext(m.host, LINE_A, 30'000);
+    EXPECT_EQ(runtest("a.qv"), 0);
+    EXPECT_EQ(runstats.clockrunning, 0);
+    EXPECT_GE(runstats.correct, 30u);
+    EXPECT_EQ(runstats.correct % 30, 0u);  // it ended at a line's end
+    EXPECT_EQ(textfile, nullptr);
+    EXPECT_EQ(pc::openfiles(), openbefore);
+    EXPECT_TRUE(pc::pointer().visible);
+}
+
 TEST_F(runfixture, AFileThatGivesNoTextGivesNoRun) {
     const struct {
         const char* what;

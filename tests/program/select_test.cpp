@@ -128,6 +128,20 @@ TEST_F(selectfixture, ReleasingAPressOn确定ElsewhereLeavesTheDialogOpenOnTheBu
     expectclosedwithoutrun();
 }
 
+// While the left button is held outside the list, the list is not drawn again on every pass.
+TEST_F(selectfixture, APressHeldOutsideTheListDoesNotRedrawIt) {
+    uint64_t drawn = 0;
+    m.host.after(100'000).mouse(100, 400, 1);
+    m.host.after(100'000).call([&] { drawn = pc::videochanges(); });
+    m.host.after(300'000).call([&] {
+        EXPECT_EQ(pc::videochanges(), drawn);
+        EXPECT_EQ(focusindex, 0);
+    });
+    m.host.after(10'000).mouse(100, 400, 0).after(100'000).key(host::KEY_ESC);
+    selectdialog();
+    expectclosedwithoutrun();
+}
+
 TEST(SelectDialog, AnEmptyListStartsNoTest) {
     machine m;
     resetprogram();

@@ -18,14 +18,18 @@ struct nochinesesystem {
 
 TEST(StartUp, UcWithoutTheChineseSystemStopsWithStatus1BeforeAnythingElse) {
     if constexpr (HZBUILD) GTEST_SKIP() << "velmorin-hz needs no Chinese system";
-    machine m;
-    resetprogram();
-    nochinesesystem off;
-    // No practice file either: the first check decides.
-    EXPECT_EQ(m.run(velmorin), 1);
-    EXPECT_EQ(m.host.output(), "Please run UCDOS first !\n");
-    EXPECT_FALSE(m.host.graphicsshown());
-    EXPECT_EQ(textcount, 0);
+    // With or without a practice file, the first check decides, before any file search.
+    for (bool withtext : {false, true}) {
+        SCOPED_TRACE(withtext);
+        machine m;
+        resetprogram();
+        nochinesesystem off;
+        if (withtext) m.put("a.qv", practicefile(LINE_A));
+        EXPECT_EQ(m.run(velmorin), 1);
+        EXPECT_EQ(m.host.output(), "Please run UCDOS first !\n");
+        EXPECT_FALSE(m.host.graphicsshown());
+        EXPECT_EQ(textcount, 0);
+    }
 }
 
 TEST(StartUp, HzRunsWithoutTheChineseSystem) {
@@ -83,6 +87,25 @@ TEST(StartUp, HzWithoutPracticeFilesReachesTheMenuAndStartsNoTest) {
         EXPECT_EQ(screenid, SCR_MAIN);
         EXPECT_EQ(focusindex, 0);
         EXPECT_EQ(textfile, nullptr);
+    });
+    rest(m.host);
+    EXPECT_EQ(m.run(velmorin), 0);
+}
+
+// velmorin-uc lists the practice files before the graphics mode, velmorin-hz after the name:
+// a file that appears during the name entry is listed by velmorin-hz only.
+TEST(StartUp, ThePracticeFilesAreListedBeforeTheGraphicsOrAfterTheName) {
+    machine m;
+    freshprogram(m);
+    m.put("b.qv", practicefile(LINE_B));
+    m.host.at(300'000).call([&] {
+        EXPECT_TRUE(pc::graphicsopen());
+        m.put("a.qv", practicefile(LINE_A));
+    });
+    entername(m.host, 400'000);
+    m.host.after(300'000).call([] {
+        EXPECT_EQ(screenid, SCR_MAIN);
+        EXPECT_EQ(textcount, HZBUILD ? 2 : 1);
     });
     rest(m.host);
     EXPECT_EQ(m.run(velmorin), 0);

@@ -119,6 +119,13 @@ TEST(TypeLine, EntriesAreJoinedJudgedAndTakenBack) {
              typetext(h, "春眠不觉");
          },
          MODEL, 4, 0},
+        {"character bytes up to 1Fh are dropped, 20h is not",
+         [](headless& h) {
+             h.after(40'000).key(0x0C1F).after(40'000).key(0x0000);  // Ctrl+-, and a key word 0
+             h.after(40'000).key(0x3920);
+             typetext(h, "眠不觉");
+         },
+         "  " + gbbytes("眠不觉"), 3, 1},
         {"byte A0h is a half-width entry",
          [](headless& h) {
              h.after(40'000).key(bytekey(0xA0));
@@ -170,6 +177,57 @@ TEST_F(typingfixture, JudgedCharactersTakeTheirColoursAndBackspaceRestoresThem) 
     EXPECT_EQ(runstats.correct, 4u);
     EXPECT_EQ(runstats.wrong, 0u);
     EXPECT_GT(modelink(0, 3, LIGHTBLUE), 0);
+}
+
+// Model character k of row 0 is whole and black: the same as the character drawn alone on a
+// cleared strip below the window.
+bool modelwhole(int k) {
+    const std::string pair = MODEL.substr(size_t(2 * k), 2);
+    setfillstyle(SOLID_FILL, LIGHTGRAY);
+    bar(100, 458, 116, 474);
+    drawtext(100, 458, BLACK, pair.c_str());
+    return region(33 + 16 * k, 50, 48 + 16 * k, 65) == region(100, 458, 115, 473);
+}
+
+// The bar caret of velmorin-uc also stands on the model row, and erasing it there paints over
+// the model character's first two columns (春 and 不 have ink in them): typeline draws the
+// character again. The underline of velmorin-hz never reaches the model row.
+TEST_F(typingfixture, TheModelCharacterUnderAnErasedCaretIsWholeAgain) {
+    // Esc at the first place: the dialog is open, and the line under it stands still.
+    m.host.after(100'000).key(host::KEY_ESC);
+    m.host.after(200'000).call([] {
+        EXPECT_EQ(screenid, SCR_QUIT);
+        EXPECT_TRUE(modelwhole(0));
+        if constexpr (!HZBUILD) {
+            EXPECT_EQ(countcolour(33, 250, 34, 266, BLACK), 0);  // the caret is erased
+        }
+    });
+    m.host.after(10'000).key(host::KEY_ENTER);
+    // Backspace at the third place: the caret leaves 不 for good.
+    typetext(m.host, "春晓", 60'000);
+    m.host.after(60'000).key(host::KEY_BACKSPACE);
+    m.host.after(100'000).call([] { EXPECT_TRUE(modelwhole(2)); });
+    typetext(m.host, "眠不觉", 60'000);
+    EXPECT_EQ(typeline(0, MODEL.c_str()), 0);
+    EXPECT_EQ(runstats.correct, 4u);
+}
+
+// An entry whose trail byte is "_" draws two ROM cells, the underscore's ink reaching the
+// cell's last column (x 48): Backspace clears all 17 columns of the place.
+TEST_F(typingfixture, BackspaceClearsTheWholeTypedCell) {
+    m.host.after(40'000).call([] { pc::pushkeypair(bytekey(0xB4), host::asciikey('_')); });
+    m.host.after(100'000).call([] { EXPECT_GT(countcolour(48, 250, 48, 266, BLACK), 0); });
+    m.host.after(10'000).key(host::KEY_BACKSPACE);
+    m.host.after(100'000).call([] {
+        EXPECT_EQ(runstats.wrong, 0u);
+        // All but where the caret may stand at the first place: its two columns or its
+        // underline.
+        EXPECT_EQ(countcolour(35, 250, 49, 264, BLACK), 0);
+        EXPECT_EQ(countcolour(42, 250, 49, 266, BLACK), 0);
+    });
+    typetext(m.host, "春眠不觉");
+    EXPECT_EQ(typeline(0, MODEL.c_str()), 0);
+    EXPECT_EQ(runstats.correct, 4u);
 }
 
 TEST_F(typingfixture, EscThenGoOnReturnsToTheSamePlace) {

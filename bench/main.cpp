@@ -1,7 +1,7 @@
 // velmorin-bench: the polling routine, or with --program the program of velmorin-hz, in the
 // desktop window; with --trace FILE it writes the time of the first frame (CLOCK_REALTIME,
 // nanoseconds), each key entry typed into the PC, each key's time from its SDL event to the
-// frame that shows it, and totals.
+// frame that shows its whole effect, and totals.
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -30,17 +30,20 @@ int main(int argc, char** argv) {
     host::sdloptions options;
     options.title = program ? "Velmorin (velmorin-hz)" : "Velmorin (poller)";
     bool first = true;
-    if (trace)
-        options.presented = [&](uint64_t, const std::vector<uint64_t>& latencies) {
-            if (first) {
-                timespec now;
-                clock_gettime(CLOCK_REALTIME, &now);
-                std::fprintf(trace, "firstframe %lld\n", (long long)now.tv_sec * 1'000'000'000 + now.tv_nsec);
-                first = false;
-            }
-            for (uint64_t l : latencies) std::fprintf(trace, "key %llu\n", (unsigned long long)l);
-            if (!latencies.empty()) std::fflush(trace);
+    if (trace) {
+        options.presented = [&](uint64_t) {
+            if (!first) return;
+            timespec now;
+            clock_gettime(CLOCK_REALTIME, &now);
+            std::fprintf(trace, "firstframe %lld\n", (long long)now.tv_sec * 1'000'000'000 + now.tv_nsec);
+            std::fflush(trace);
+            first = false;
         };
+        options.keyshown = [&](uint64_t latency) {
+            std::fprintf(trace, "key %llu\n", (unsigned long long)latency);
+            std::fflush(trace);
+        };
+    }
     if (trace)
         options.typed = [&](const host::keyentry& k) {
             if (k.pair)

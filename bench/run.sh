@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# The desktop host's benchmark, in a window under Xvfb: for the polling routine (bench/poller.cpp)
-# and for velmorin-hz's name entry, the CPU time used per second of wall time while it waits
-# with no input, the time from each SDL key event to the presented frame that shows it, and the
-# time from process start to the first presented frame. Ends with status 1 if a figure misses
-# its bound. BENCH_KEYS (default 200) and BENCH_IDLE (seconds, default 10) set the sample sizes.
+# The desktop host's benchmark, in a window under Xvfb: for the polling routine (bench/poller.cpp),
+# for velmorin-hz's name entry and for velmorin-hz in a running test with its clock ticking, the
+# CPU time used per second of wall time while it waits with no input, the time from each SDL key
+# event to the presented frame that shows its whole effect, and the time from process start to
+# the first presented frame. Ends with status 1 if a figure misses its bound. BENCH_KEYS (default 200) and
+# BENCH_IDLE (seconds, default 10) set the sample sizes, BENCH_BUILD the build directory.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=$root/build/bench
+build=${BENCH_BUILD:-$root/build/bench}
 
 if [ "${1:-}" != "--inside" ]; then
     bash "$root/tools/deps.sh"
@@ -41,10 +42,46 @@ check() {
     printf '  %-34s %10s %-3s  %s\n' "$1" "$2" "$4" "$verdict"
 }
 
-# measure TITLE DIRECTORY [ARGUMENTS]: one subject, started in DIRECTORY.
+# The keys typed into a subject: a letter and Backspace by turns, so that every key changes the
+# screen.
+letters() {
+    local sequence=()
+    for ((i = 0; i < keys / 2; ++i)); do sequence+=(a BackSpace); done
+    xdotool key --delay 40 "${sequence[@]}"
+}
+
+# Chinese characters, as an input method commits them: each key of its own gives SDL text of one
+# character, which the host pushes as the two words of its GB2312 pair. The keys are bound to
+# keycodes that have no symbols; the server forgets them when its last client goes, so this
+# runs while the subject is connected.
+characters() {
+    local codes=(7684 4E00 662F 4E0D 4E86 4EBA 6211 5728 6709 4ED6 8FD9 4E2D 5927 6765 4E0A 56FD 4E2A 5230 8BF4 4EEC)
+    local free=() bindings=() sequence=() i
+    mapfile -t free < <(xmodmap -pke | awk 'NF == 3 { print $2 }')
+    ((${#free[@]} < ${#codes[@]})) && codes=("${codes[@]:0:${#free[@]}}")
+    for ((i = 0; i < ${#codes[@]}; ++i)); do bindings+=(-e "keycode ${free[i]} = U${codes[i]}"); done
+    xmodmap "${bindings[@]}"
+    sleep 0.2
+    for ((i = 0; i < keys; ++i)); do sequence+=("U${codes[i % ${#codes[@]}]}"); done
+    xdotool key --delay 40 "${sequence[@]}"
+}
+
+# Ways to the state that is measured, once the window is up.
+started() { :; }
+runningtest() {
+    # A name and Enter; Enter on "测试"; Enter confirms the first practice file of the list.
+    xdotool key --delay 100 v e l Return
+    sleep 0.5
+    xdotool key Return
+    sleep 0.5
+    xdotool key Return
+}
+
+# measure TITLE DIRECTORY PREPARE TYPE [ARGUMENTS]: one subject, started in DIRECTORY, brought
+# to the state to measure by PREPARE, typed into by TYPE.
 measure() {
-    local title=$1 dir=$2
-    shift 2
+    local title=$1 dir=$2 prepare=$3 type=$4
+    shift 4
     local trace=$dir/bench.trace
     cd "$dir"
     local start pid wid
@@ -53,19 +90,19 @@ measure() {
     pid=$!
     wid=$(xdotool search --sync --name '^Velmorin' | head -1)
     xdotool mousemove --window "$wid" 8 8 windowfocus "$wid" >/dev/null 2>&1 || true
-    sleep 2  # start-up done, pointer still
+    sleep 1  # start-up done, pointer still
+    "$prepare"
+    sleep 1
 
-    local c0 c1 t0 t1
+    local c0 c1 t0 t1 before
     c0=$(cputime "$pid")
     t0=$(date +%s%N)
     sleep "$idle"
     c1=$(cputime "$pid")
     t1=$(date +%s%N)
 
-    # A letter and Backspace by turns, so that every key changes the screen.
-    local sequence=()
-    for ((i = 0; i < keys / 2; ++i)); do sequence+=(a BackSpace); done
-    xdotool key --delay 40 "${sequence[@]}"
+    before=$(grep -c '^key ' "$trace" || true)  # the keys of PREPARE
+    "$type"
     sleep 0.5
     kill -TERM "$pid"
     wait "$pid" || true
@@ -75,7 +112,7 @@ measure() {
     echo "$title"
     check "process start to first frame" "$(awk -v a="$start" -v b="$first" 'BEGIN { printf "%.1f", (b - a) / 1e6 }')" 150 ms
     check "CPU while waiting, % of one core" "$(awk -v c="$((c1 - c0))" -v t="$((t1 - t0))" 'BEGIN { printf "%.2f", 100 * c / t }')" 1 %
-    awk '$1 == "key" { print $2 }' "$trace" | sort -n >"$dir/latencies"
+    awk -v skip="$before" '$1 == "key" && ++k > skip { print $2 }' "$trace" | sort -n >"$dir/latencies"
     local n median p99
     n=$(wc -l <"$dir/latencies")
     if [ "$n" -eq 0 ]; then
@@ -94,14 +131,21 @@ measure() {
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-mkdir "$work/poller"
-measure "polling routine" "$work/poller"
+# play FOLDER: a working directory for velmorin-hz with its font, pictures and practice texts.
+play() {
+    mkdir "$1"
+    cp "$build/data/hzk16" "$1/"
+    cp "$build"/data/*.pic "$1/" 2>/dev/null || true
+    cp "$root"/data/*.qv "$1/"
+}
 
-mkdir "$work/program"
-cp "$build/data/hzk16" "$work/program/"
-cp "$build"/data/*.pic "$work/program/" 2>/dev/null || true
-qv=$(find "$root/data" -name '*.qv' | head -1)
-[ -n "$qv" ] && cp "$qv" "$work/program/"
-measure "velmorin-hz, name entry" "$work/program" --program
+mkdir "$work/poller"
+measure "polling routine" "$work/poller" started letters
+
+play "$work/program"
+measure "velmorin-hz, name entry" "$work/program" started letters --program
+
+play "$work/test"
+measure "velmorin-hz, running test" "$work/test" runningtest characters --program
 
 exit "$failed"

@@ -2,7 +2,7 @@
 # Installs, through apt-get, whatever of the build's Debian packages this machine lacks.
 set -euo pipefail
 packages=(build-essential cmake pkg-config clang libclang-rt-dev libgtest-dev googletest
-  libsdl2-dev libpng-dev unifont xvfb xauth xdotool)
+  libsdl2-dev libpng-dev unifont xvfb xauth xdotool x11-xserver-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -15,6 +15,7 @@ namespace {
 static_assert(std::endian::native == std::endian::little, "eight colour numbers per word");
 
 constexpr int WIDTH = pc::SCREEN_WIDTH, HEIGHT = pc::SCREEN_HEIGHT;
+constexpr int BANDGAP = 16;  // unchanged rows that part two bands; the rows of a text line do not
 
 // Our own arrow: '#' black edge, '.' white inside; the hot spot is the top-left corner.
 constexpr int ARROW_W = 11, ARROW_H = 18;
@@ -75,14 +76,15 @@ void area::add(const area& other) {
 
 picture::picture() : screen_(size_t(WIDTH) * HEIGHT, 0) {}
 
-area picture::refresh() {
-    area changed;
+std::vector<area> picture::refresh() {
+    std::vector<area> changed;
     const pc::vgadevice& vga = pc::vga();
     if (fresh_ || vga.changes != changes_) {
         changes_ = vga.changes;
-        int top = HEIGHT, bottom = -1, left = WIDTH / 8, right = -1;
+        area band;  // in columns of eight pixels while it grows
         for (int y = 0; y < HEIGHT; ++y) {
             uint8_t* row = screen_.data() + size_t(y) * WIDTH;
+            int left = WIDTH / 8, right = -1;
             for (int column = 0; column < WIDTH / 8; ++column) {
                 const size_t o = size_t(y) * pc::SCREEN_ROWBYTES + column;
                 const uint64_t eight = SPREAD[vga.planes[0][o]] | SPREAD[vga.planes[1][o]] << 1 |
@@ -91,27 +93,31 @@ area picture::refresh() {
                 std::memcpy(&old, row + column * 8, 8);
                 if (old == eight) continue;
                 std::memcpy(row + column * 8, &eight, 8);
-                top = std::min(top, y);
-                bottom = y;
                 left = std::min(left, column);
-                right = std::max(right, column);
+                right = column;
             }
+            if (right < 0) continue;
+            if (!band.empty() && y - band.y2 >= BANDGAP) {
+                changed.push_back({band.x1 * 8, band.y1, band.x2 * 8, band.y2});
+                band = {};
+            }
+            band.add({left, y, right + 1, y + 1});
         }
-        if (bottom >= 0) changed.add({left * 8, top, (right + 1) * 8, bottom + 1});
+        if (!band.empty()) changed.push_back({band.x1 * 8, band.y1, band.x2 * 8, band.y2});
         uint32_t now[16];
         pc::currentcolours(now);
         if (std::memcmp(now, rgb_, sizeof now) != 0) {
             std::memcpy(rgb_, now, sizeof now);
-            changed = WHOLESCREEN;
+            changed = {WHOLESCREEN};
         }
     }
     const pc::pointerview p = pc::pointer();
     if (p.visible != pointer_.visible || p.x != pointer_.x || p.y != pointer_.y) {
-        changed.add(arrowarea(pointer_));
-        changed.add(arrowarea(p));
+        for (const area& a : {arrowarea(pointer_), arrowarea(p)})
+            if (!a.empty()) changed.push_back(a);
         pointer_ = p;
     }
-    if (fresh_) changed = WHOLESCREEN;
+    if (fresh_) changed = {WHOLESCREEN};
     fresh_ = false;
     return changed;
 }

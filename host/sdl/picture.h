@@ -14,6 +14,7 @@ struct area {
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     bool empty() const { return x2 <= x1 || y2 <= y1; }
     void add(const area& other);
+    friend bool operator==(const area&, const area&) = default;
 };
 constexpr area WHOLESCREEN{0, 0, 640, 480};
 
@@ -28,8 +29,9 @@ public:
     picture();
 
     // Looks at video memory, the colours and the pointer as they are now and returns the
-    // part of the screen that differs from the last look.
-    area refresh();
+    // parts of the screen that differ from the last look: bands of rows apart from each
+    // other, so that a few small changes far apart are painted and sent as small areas.
+    std::vector<area> refresh();
     // The 16 colours of the last look, 0xRRGGBB.
     const uint32_t* colours() const { return rgb_; }
 

@@ -127,7 +127,7 @@ void sdl::openwindow() {
     mice_.clear();
     buttons_ = 0;
     textscan_ = 0;
-    shown_.clear();
+    handed_.clear();
     quit_ = false;
     picture_ = picture();
     repaint_ = true;
@@ -159,6 +159,7 @@ void sdl::safepoint() {
     if (changes != seenchanges_ || !samepointer(pointer, seenpointer_)) {
         seenchanges_ = changes;
         seenpointer_ = pointer;
+        if (!dirty_) dirtysince_ = now;
         dirty_ = true;
         settle_ = 0;
         idle_ = 0;
@@ -168,9 +169,11 @@ void sdl::safepoint() {
     }
 
     if (window_ && (dirty_ || repaint_)) {
+        // A frame waits for the program to settle, so that it never shows half of a drawing
+        // that began after a quiet spell; one that keeps drawing is shown every two refreshes.
         const bool settled = settle_ >= SETTLE;
         const uint64_t since = now - lastpresent_;
-        if (repaint_ || (settled && (inputshown_ || since >= framegap_)) || since >= 2 * framegap_)
+        if (repaint_ || (settled && (inputshown_ || since >= framegap_)) || now - dirtysince_ >= 2 * framegap_)
             present();
     }
     if (window_ && idle_ >= IDLE) sleep(now);
@@ -252,7 +255,7 @@ bool sdl::feed() {
             pc::pushkeypair(k.entry.first, k.entry.second);
         else
             pc::pushkey(k.entry.first);
-        if (options_.presented) shown_.emplace_back(k.received, pc::vga().changes);
+        if (options_.keyshown) handed_.push_back({k.received, pc::vga().changes, 0});
         if (options_.typed) options_.typed(k.entry);
         keys_.pop_front();
         handed = true;
@@ -280,6 +283,7 @@ bool sdl::feed() {
 void sdl::awaiteffect() {
     inputshown_ = true;
     inputchanges_ = pc::vga().changes;
+    inputat_ = micros();
 }
 
 bool sdl::biosringempty() {
@@ -302,15 +306,24 @@ void sdl::present() {
         }
         target = shadow_;
     }
-    area part = picture_.refresh();
+    std::vector<area> parts = picture_.refresh();
     if (target->w != viewsize_.x || target->h != viewsize_.y) repaint_ = true;
     if (repaint_) {
         view_ = fitpicture(target->w, target->h);
         viewsize_ = {target->w, target->h};
-        part = WHOLESCREEN;
+        parts = {WHOLESCREEN};
     }
     dirty_ = false;
-    if (part.empty() && !repaint_) return;
+    const uint64_t changes = pc::vga().changes;
+    if (parts.empty()) {
+        // The window shows the screen as it is already.
+        if (changes != shownchanges_) {
+            shownchanges_ = changes;
+            shownsince_ = micros();
+        }
+        keysshown();
+        return;
+    }
 
     inks ink;
     const uint32_t* rgb = picture_.colours();
@@ -321,32 +334,50 @@ void sdl::present() {
 
     if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
     if (repaint_) SDL_FillRect(target, nullptr, ink.black);
-    const area cover = picture_.paint(static_cast<uint32_t*>(target->pixels), target->pitch / 4, view_, part, ink);
+    std::vector<SDL_Rect> rects;
+    for (const area& part : parts) {
+        const area cover = picture_.paint(static_cast<uint32_t*>(target->pixels), target->pitch / 4, view_, part, ink);
+        rects.push_back({cover.x1, cover.y1, cover.x2 - cover.x1, cover.y2 - cover.y1});
+    }
     if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
-    SDL_Rect rect = repaint_ ? SDL_Rect{0, 0, target->w, target->h}
-                             : SDL_Rect{cover.x1, cover.y1, cover.x2 - cover.x1, cover.y2 - cover.y1};
-    if (target != surface) SDL_BlitSurface(target, &rect, surface, &rect);
-    SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
+    if (repaint_) rects = {SDL_Rect{0, 0, target->w, target->h}};
+    if (target != surface)
+        for (SDL_Rect& rect : rects) SDL_BlitSurface(target, &rect, surface, &rect);
+    SDL_UpdateWindowSurfaceRects(window_, rects.data(), int(rects.size()));
     repaint_ = false;
-    // Input waits to be shown at once until a frame shows a change made after it.
-    if (pc::vga().changes != inputchanges_) inputshown_ = false;
     ++presents_;
     lastpresent_ = micros();
-
-    if (options_.presented) {
-        std::vector<uint64_t> latencies;
-        const uint64_t changes = pc::vga().changes;
-        std::erase_if(shown_, [&](const auto& k) {
-            if (changes == k.second) return false;
-            latencies.push_back(lastpresent_ - k.first);
-            return true;
-        });
-        options_.presented(lastpresent_, latencies);
+    // Changes after input are shown at once until the program waits again (sleep), or for a
+    // frame gap when it never does.
+    if (changes != inputchanges_ && lastpresent_ - inputat_ >= framegap_) inputshown_ = false;
+    if (changes != shownchanges_) {
+        shownchanges_ = changes;
+        shownsince_ = lastpresent_;
     }
+    if (options_.presented) options_.presented(lastpresent_);
+    keysshown();
+}
+
+void sdl::keysdone() {
+    const uint64_t changes = pc::vga().changes;
+    std::erase_if(handed_, [&](const handedkey& k) { return k.done == 0 && k.handed == changes; });
+    for (handedkey& k : handed_)
+        if (k.done == 0) k.done = changes;
+    keysshown();
+}
+
+void sdl::keysshown() {
+    std::erase_if(handed_, [&](const handedkey& k) {
+        if (k.done == 0 || k.done > shownchanges_) return false;
+        options_.keyshown(shownsince_ - k.received);
+        return true;
+    });
 }
 
 void sdl::sleep(uint64_t now) {
     idle_ = 0;
+    if (pc::vga().changes != inputchanges_) inputshown_ = false;  // the effect of input is over
+    if (!handed_.empty()) keysdone();
     // The next timer tick, or the next frame when a change waits for one.
     const double ticks = std::floor(double(now) / TICK_MICROS) + 1;
     uint64_t wake = uint64_t(std::ceil(ticks * TICK_MICROS));

@@ -29,9 +29,12 @@ struct sdloptions {
     std::string title = "Velmorin";
     int scale = 0;   // window scale on opening; 0: the largest that fits the display
     int mouse = -1;  // -1: a mouse is present unless SDL has none; 0: absent; 1: present
-    // For the benchmark: after each presented frame, with the host time of the present and
-    // how long before it SDL delivered each key whose effect the frame shows first.
-    std::function<void(uint64_t presented, const std::vector<uint64_t>& keylatencies)> presented;
+    // For the benchmark: after each presented frame, with the host time of the present.
+    std::function<void(uint64_t presented)> presented;
+    // For the benchmark: for each key, the time from SDL's event to the first frame that shows
+    // its whole effect, that is the screen as the program left it when it went back to
+    // waiting. A key that changed nothing on the screen gives none.
+    std::function<void(uint64_t keylatency)> keyshown;
     // For tools: each key entry as it goes into the keyboard BIOS.
     std::function<void(const keyentry&)> typed;
 };
@@ -58,6 +61,11 @@ private:
         keyentry entry;
         uint64_t received;
     };
+    struct handedkey {
+        uint64_t received;
+        uint64_t handed;  // video changes when it went into the PC
+        uint64_t done;    // video changes when the program was waiting again; 0 until then
+    };
     struct mouseitem {
         int x, y;
         uint16_t buttons;
@@ -72,6 +80,8 @@ private:
     void mouse(int windowx, int windowy, uint16_t buttons, bool motion);
     bool feed();
     void awaiteffect();
+    void keysdone();
+    void keysshown();
     bool biosringempty();
     void present();
     void sleep(uint64_t now);
@@ -88,7 +98,7 @@ private:
     mouseitem given_{0, 0, 0, false};  // the mouse state last handed to the PC
     uint16_t buttons_ = 0;             // the desktop's buttons as the events so far tell
     uint8_t textscan_ = 0;             // scan code of the key whose text may follow
-    std::vector<std::pair<uint64_t, uint64_t>> shown_;  // key received, video changes when handed
+    std::vector<handedkey> handed_;    // keys whose whole effect no frame has shown yet
 
     // Pacing: safe points since the last change of any kind, and since the last change of
     // the screen or the mouse buttons.
@@ -97,12 +107,16 @@ private:
     uint64_t sincebutton_ = 0;
     uint64_t seenchanges_ = 0;
     pc::pointerview seenpointer_{false, 0, 0};
-    bool dirty_ = false;      // the screen may differ from the last present
-    bool repaint_ = false;    // the whole window must be painted anew
-    bool inputshown_ = false;    // input was handed: show its effect at once
+    bool dirty_ = false;         // the screen may differ from the last present
+    uint64_t dirtysince_ = 0;    // since when
+    bool repaint_ = false;       // the whole window must be painted anew
+    bool inputshown_ = false;    // input was handed: show what follows at once
     uint64_t inputchanges_ = 0;  // video changes when it was handed
+    uint64_t inputat_ = 0;       // and the host time
     uint64_t lastpump_ = 0;
     uint64_t lastpresent_ = 0;
+    uint64_t shownchanges_ = 0;  // video changes that the window shows
+    uint64_t shownsince_ = 0;    // when the window came to show them
     uint64_t framegap_ = 16'667;
 
     picture picture_;

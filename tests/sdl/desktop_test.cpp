@@ -506,4 +506,112 @@ TEST_F(desktop, aquietprogramletsthehostsleepbetweenticks) {
     EXPECT_LT(polls, 100'000u);
 }
 
+// ---- frames after input --------------------------------------------------------------------------
+
+// The two pixels that the routines below draw in answer to a key, as the window shows them.
+std::pair<uint32_t, uint32_t> effect(SDL_Window* window) {
+    return {surfacepixel(window, 2 * 10, 2 * 20), surfacepixel(window, 2 * 600, 2 * 400)};
+}
+constexpr std::pair<uint32_t, uint32_t> BOTH{0xFFFFFF, 0xFFFFFF};
+
+TEST_F(desktop, afteraquietspellthefirstframeafterakeyshowsitswholeeffect) {
+    host::sdloptions options;
+    bool keyed = false;
+    std::vector<std::pair<uint32_t, uint32_t>> frames;
+    options.presented = [&](uint64_t) {
+        if (keyed) frames.push_back(effect(machine->window()));
+    };
+    start(options);
+    run([&] {
+        opengraphics();
+        settle(std::chrono::milliseconds(60));  // nothing shown for more than two frame gaps
+        keyed = true;
+        pushkey(SDL_SCANCODE_RETURN, SDLK_RETURN);
+        readkeys(1);
+        // Two drawings with a few software interrupts between them, as a glyph read has.
+        putpixel(10, 20, WHITE);
+        for (int i = 0; i < 8; ++i) pass();
+        putpixel(600, 400, WHITE);
+        settle(std::chrono::milliseconds(60));
+    });
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames.front(), BOTH);
+}
+
+TEST_F(desktop, akeystimeistakentothefirstframethatshowsallitdrew) {
+    host::sdloptions options;
+    std::vector<std::pair<uint64_t, std::pair<uint32_t, uint32_t>>> frames;  // host time, effect
+    std::vector<uint64_t> latencies;
+    std::vector<std::pair<uint32_t, uint32_t>> shownwhengiven;
+    options.presented = [&](uint64_t at) { frames.emplace_back(at, effect(machine->window())); };
+    options.keyshown = [&](uint64_t latency) {
+        latencies.push_back(latency);
+        shownwhengiven.push_back(effect(machine->window()));
+    };
+    start(options);
+    uint64_t pushed = 0, drawn = 0;
+    run([&] {
+        opengraphics();
+        settle();
+        frames.clear();
+        pushed = machine->micros();
+        pushkey(SDL_SCANCODE_RETURN, SDLK_RETURN);
+        readkeys(1);
+        // A pause long enough for a frame of the first drawing alone, too short to be waiting.
+        putpixel(10, 20, WHITE);
+        for (int i = 0; i < 50; ++i) pass();
+        putpixel(600, 400, WHITE);
+        drawn = machine->micros();
+        settle(std::chrono::milliseconds(60));
+        pushkey(SDL_SCANCODE_RETURN, SDLK_RETURN);  // draws nothing: no time for it
+        readkeys(1);
+        settle(std::chrono::milliseconds(60));
+    });
+    ASSERT_EQ(latencies.size(), 1u);
+    EXPECT_EQ(shownwhengiven.front(), BOTH);
+    const auto whole = std::find_if(frames.begin(), frames.end(), [](const auto& f) { return f.second == BOTH; });
+    ASSERT_NE(whole, frames.end());
+    EXPECT_GE(whole->first - latencies.front(), pushed);  // from the event on, not from before it
+    EXPECT_LE(whole->first - latencies.front(), frames.front().first);
+    // Until the program waits again, what it draws is shown at once, not a frame gap later.
+    EXPECT_LT(whole->first - drawn, 10'000u);
+}
+
+// ---- the picture's changed parts -----------------------------------------------------------------
+
+TEST_F(desktop, changesfarapartarepaintedasbandsoftheirown) {
+    struct step {
+        std::vector<std::pair<int, int>> pixels;  // drawn in white
+        std::vector<host::area> parts;
+    };
+    const std::vector<step> steps = {
+        {{}, {}},
+        {{{10, 20}}, {{8, 20, 16, 21}}},
+        {{{10, 20}}, {}},  // the same colour again changes nothing
+        {{{11, 30}, {600, 400}}, {{8, 30, 16, 31}, {600, 400, 608, 401}}},
+        {{{100, 50}, {300, 66}}, {{96, 50, 304, 67}}},                      // 15 rows between: one band
+        {{{100, 80}, {300, 97}}, {{96, 80, 104, 81}, {296, 97, 304, 98}}},  // 16 rows: two
+    };
+    start();
+    std::vector<std::vector<host::area>> got;
+    run([&] {
+        opengraphics();
+        host::picture picture;
+        got.push_back(picture.refresh());
+        for (const step& s : steps) {
+            for (auto [x, y] : s.pixels) putpixel(x, y, WHITE);
+            got.push_back(picture.refresh());
+        }
+        regpack r;  // a colour changes: all of it
+        r.ax.x = 0x1010;
+        r.bx.x = 1;
+        intcall(0x10, r);
+        got.push_back(picture.refresh());
+    });
+    ASSERT_EQ(got.size(), steps.size() + 2);
+    EXPECT_EQ(got.front(), std::vector<host::area>{host::WHOLESCREEN});
+    for (size_t i = 0; i < steps.size(); ++i) EXPECT_EQ(got[i + 1], steps[i].parts) << "step " << i;
+    EXPECT_EQ(got.back(), std::vector<host::area>{host::WHOLESCREEN});
+}
+
 }  // namespace

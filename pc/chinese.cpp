@@ -16,6 +16,7 @@
 #include "pc/gbcodec.h"
 #include "pc/memory.h"
 #include "pc/pc.h"
+#include "pc/widen.h"
 
 namespace pc {
 namespace {
@@ -73,7 +74,11 @@ bool parseline(std::string_view line, char32_t& cp, glyphrecord& record) {
     if (bits.size() == 64) {
         std::copy(bytes, bytes + 32, record.begin());
     } else {
-        for (int r = 0; r < 16; ++r) record[2 * r] = bytes[r];  // narrow: the left half
+        for (int r = 0; r < 16; ++r) {
+            uint16_t row = widenrow(cp, bytes[r]);
+            record[size_t(2 * r)] = uint8_t(row >> 8);
+            record[size_t(2 * r + 1)] = uint8_t(row);
+        }
     }
     return true;
 }

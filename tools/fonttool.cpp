@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "pc/widen.h"
+
 namespace {
 
 // One Unifont glyph: 16 rows of 8 or 16 pixels, bit 15 (or bit 7 when narrow) leftmost.
@@ -155,8 +157,9 @@ bool writehzk16(const std::map<uint32_t, glyph>& font, const char* path) {
             const glyph& g = it->second;
             uint8_t* rec = &bytes[((b1 - 0xA1) * 94 + (b2 - 0xA1)) * 32];
             for (int r = 0; r < 16; ++r) {
-                rec[2 * r] = static_cast<uint8_t>(g.wide ? g.rows[r] >> 8 : g.rows[r]);
-                rec[2 * r + 1] = static_cast<uint8_t>(g.wide ? g.rows[r] & 0xFF : 0);
+                uint16_t row = g.wide ? g.rows[r] : pc::widenrow(*u, static_cast<uint8_t>(g.rows[r]));
+                rec[2 * r] = static_cast<uint8_t>(row >> 8);
+                rec[2 * r + 1] = static_cast<uint8_t>(row & 0xFF);
             }
         }
     iconv_close(cd);

@@ -2,9 +2,12 @@
 // away when the font cannot be read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "support/harness.h"
 
@@ -60,18 +63,87 @@ TEST_F(chinese, residentWithUnifontAndGivesItsGlyphs) {
     EXPECT_EQ(hex(glyph(0xB0, 0xA1)), unifontline("554A"));  // 啊
 }
 
-TEST_F(chinese, narrowGlyphsGoToTheLeftHalf) {
-    // A1A7 is the diaeresis U+00A8, 8 pixels wide in Unifont.
-    std::string line = unifontline("00A8");
-    ASSERT_EQ(line.size(), 32u);
-    record r = glyph(0xA1, 0xA7);
-    std::string left, right;
+// The 16 rows of a record, one character a pixel.
+std::vector<std::string> pixels(const record& r) {
+    std::vector<std::string> rows;
     for (int i = 0; i < 16; ++i) {
-        left += hex(record{r[size_t(2 * i)]}, 1);
-        right += hex(record{r[size_t(2 * i + 1)]}, 1);
+        std::string row;
+        for (int c = 0; c < 16; ++c) row += (r[size_t(2 * i + c / 8)] >> (7 - c % 8) & 1) ? '#' : '.';
+        rows.push_back(row);
     }
-    EXPECT_EQ(left, line);
-    EXPECT_EQ(right, std::string(32, '0'));
+    return rows;
+}
+
+enum placement { STRETCHED, CENTRED, RIGHTHALF, LEFTHALF };
+
+// What a narrow Unifont line becomes in a full-width cell, worked out pixel by pixel.
+std::vector<std::string> placed(const std::string& line, placement how) {
+    std::vector<std::string> rows;
+    for (int i = 0; i < 16; ++i) {
+        unsigned byte = unsigned(std::stoul(line.substr(size_t(2 * i), 2), nullptr, 16));
+        std::string narrow, row;
+        for (int c = 0; c < 8; ++c) narrow += (byte >> (7 - c) & 1) ? '#' : '.';
+        switch (how) {
+        case STRETCHED:
+            for (char p : narrow) row += {p, p};
+            break;
+        case CENTRED: row = "...." + narrow + "...."; break;
+        case RIGHTHALF: row = "........" + narrow; break;
+        case LEFTHALF: row = narrow + "........"; break;
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+TEST_F(chinese, narrowGlyphsFillTheirFullWidthCell) {
+    ASSERT_TRUE(resident());
+    struct { uint8_t first, second; const char* code; placement how; } cases[] = {
+        {0xA1, 0xAA, "2015", STRETCHED},  // the bar of 成功――
+        {0xA1, 0xAD, "2026", STRETCHED},  // ……
+        {0xA9, 0xA4, "2500", STRETCHED},  // box drawing
+        {0xA9, 0xE0, "253C", STRETCHED},
+        {0xA1, 0xA7, "00A8", CENTRED},    // diaeresis
+        {0xA1, 0xE3, "00B0", CENTRED},    // degree sign
+        {0xA1, 0xAC, "2016", CENTRED},    // ‖ is two strokes, not a rule
+        {0xA2, 0xF1, "2160", CENTRED},    // Roman numeral one
+        {0xA6, 0xC1, "03B1", CENTRED},    // alpha
+        {0xA7, 0xA1, "0410", CENTRED},    // Cyrillic A
+        {0xA8, 0xA1, "0101", CENTRED},    // pinyin a with macron
+        {0xA1, 0xB0, "201C", RIGHTHALF},  // opening quotes lean on what follows
+        {0xA1, 0xAE, "2018", RIGHTHALF},
+        {0xA1, 0xB1, "201D", LEFTHALF},   // closing ones on what precedes
+    };
+    for (auto c : cases) {
+        std::string line = unifontline(c.code);
+        ASSERT_EQ(line.size(), 32u) << c.code << " is no longer narrow in Unifont";
+        EXPECT_EQ(pixels(glyph(c.first, c.second)), placed(line, c.how)) << c.code;
+    }
+    // The bar and the box line run from edge to edge, so two of them make one stroke.
+    for (uint16_t code : {0xA1AA, 0xA9A4}) {
+        auto rows = pixels(glyph(uint8_t(code >> 8), uint8_t(code)));
+        EXPECT_NE(std::find(rows.begin(), rows.end(), std::string(16, '#')), rows.end()) << std::hex << code;
+    }
+    // Glyphs Unifont draws 16 wide are kept as they stand: the middle dot and the full-width A.
+    EXPECT_EQ(hex(glyph(0xA1, 0xA4)), unifontline("30FB"));
+    EXPECT_EQ(hex(glyph(0xA3, 0xC1)), unifontline("FF21"));
+}
+
+// The font file made at build time and the service give the same glyph for every pair.
+TEST_F(chinese, agreesWithTheBuiltFontFile) {
+    ASSERT_TRUE(resident());
+    std::ifstream in(VELMORIN_HZK16, std::ios::binary);
+    std::string hzk((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(hzk.size(), 94u * 94u * 32u) << VELMORIN_HZK16;
+    int differing = 0;
+    for (int first = 0xA1; first <= 0xFE; ++first)
+        for (int second = 0xA1; second <= 0xFE; ++second) {
+            record fromfile;
+            std::copy_n(hzk.begin() + ((first - 0xA1) * 94 + (second - 0xA1)) * 32, 32, fromfile.begin());
+            if (glyph(uint8_t(first), uint8_t(second)) != fromfile && ++differing <= 5)
+                ADD_FAILURE() << std::hex << first << second << " differs from hzk16";
+        }
+    EXPECT_EQ(differing, 0);
 }
 
 TEST_F(chinese, pairsWithoutACharacterGiveBlankRecords) {

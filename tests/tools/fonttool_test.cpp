@@ -116,29 +116,66 @@ TEST(Hzk16, FileHoldsNinetyFourRowsOfNinetyFourRecords) {
     EXPECT_EQ(fs::file_size(VELMORIN_HZK16), 94u * 94u * 32u);
 }
 
+namespace {
+
+// Where an 8-wide glyph goes in its 16-wide record, written out pixel by pixel.
+enum placement { KEPT, STRETCHED, CENTRED, RIGHTHALF, LEFTHALF };
+uint16_t placedrow(uint16_t row, placement how) {
+    if (how == KEPT) return row;
+    std::string narrow, wide;
+    for (int c = 7; c >= 0; --c) narrow += (row >> c & 1) ? '1' : '0';
+    switch (how) {
+    case STRETCHED:
+        for (char p : narrow) wide += {p, p};
+        break;
+    case CENTRED: wide = "0000" + narrow + "0000"; break;
+    case RIGHTHALF: wide = "00000000" + narrow; break;
+    default: wide = narrow + "00000000"; break;
+    }
+    return static_cast<uint16_t>(std::stoul(wide, nullptr, 2));
+}
+
+}  // namespace
+
 TEST(Hzk16, RecordsHoldTheUnifontGlyphsInGb2312Order) {
     std::string hzk = slurp(VELMORIN_HZK16);
     ASSERT_EQ(hzk.size(), 94u * 94u * 32u);
-    struct { int b1, b2; uint32_t unicode; } cases[] = {
-        {0xB0, 0xA1, 0x554A},  // 啊, first of level one
-        {0xA3, 0xAC, 0xFF0C},  // full-width comma
-        {0xB0, 0xA2, 0x963F},  // 阿, the next record
-        {0xD7, 0xF9, 0x5EA7},  // 座, last of level one
-        {0xF7, 0xFE, 0x9F44},  // 齄, the last character
-        {0xA1, 0xEB, 0x2030},  // ‰ is 8 wide in Unifont: left half only
-        {0xA1, 0xAA, 0x2015},  // the horizontal bar of 成功――
+    struct { int b1, b2; uint32_t unicode; placement how; } cases[] = {
+        {0xB0, 0xA1, 0x554A, KEPT},       // 啊, first of level one
+        {0xA3, 0xAC, 0xFF0C, KEPT},       // full-width comma
+        {0xB0, 0xA2, 0x963F, KEPT},       // 阿, the next record
+        {0xD7, 0xF9, 0x5EA7, KEPT},       // 座, last of level one
+        {0xF7, 0xFE, 0x9F44, KEPT},       // 齄, the last character
+        {0xA3, 0xC1, 0xFF21, KEPT},       // full-width A, 16 wide in Unifont
+        {0xA1, 0xA4, 0x30FB, KEPT},       // the middle dot, 16 wide too
+        // The rest are 8 wide in Unifont.
+        {0xA1, 0xAA, 0x2015, STRETCHED},  // the horizontal bar of 成功――
+        {0xA1, 0xAD, 0x2026, STRETCHED},  // ……
+        {0xA9, 0xA6, 0x2502, STRETCHED},  // box drawing
+        {0xA9, 0xB0, 0x250C, STRETCHED},
+        {0xA1, 0xEB, 0x2030, CENTRED},    // ‰
+        {0xA1, 0xC1, 0x00D7, CENTRED},    // ×
+        {0xA6, 0xD8, 0x03C9, CENTRED},    // ω
+        {0xA8, 0xBA, 0x00EA, CENTRED},    // pinyin e with circumflex
+        {0xA1, 0xB0, 0x201C, RIGHTHALF},  // opening quotes lean on what follows
+        {0xA1, 0xAF, 0x2019, LEFTHALF},   // closing ones on what precedes
     };
     for (auto c : cases) {
-        auto rows = rowsof(hexbits(unifont(), c.unicode));
-        bool wide = hexbits(unifont(), c.unicode).size() == 64;
+        std::string bits = hexbits(unifont(), c.unicode);
+        ASSERT_EQ(bits.size(), c.how == KEPT ? 64u : 32u) << std::hex << c.unicode << " changed width in Unifont";
+        auto rows = rowsof(bits);
         size_t at = record(c.b1, c.b2);
         for (int r = 0; r < 16; ++r) {
-            uint8_t left = static_cast<uint8_t>(wide ? rows[r] >> 8 : rows[r]);
-            uint8_t right = static_cast<uint8_t>(wide ? rows[r] & 0xFF : 0);
-            EXPECT_EQ(static_cast<uint8_t>(hzk[at + 2 * r]), left) << std::hex << c.unicode << " row " << r;
-            EXPECT_EQ(static_cast<uint8_t>(hzk[at + 2 * r + 1]), right) << std::hex << c.unicode << " row " << r;
+            uint16_t want = placedrow(rows[r], c.how);
+            EXPECT_EQ(static_cast<uint8_t>(hzk[at + 2 * r]), want >> 8) << std::hex << c.unicode << " row " << r;
+            EXPECT_EQ(static_cast<uint8_t>(hzk[at + 2 * r + 1]), want & 0xFF) << std::hex << c.unicode << " row " << r;
         }
     }
+    // The bar's ink runs edge to edge, so ―― is one continuous stroke.
+    bool full = false;
+    for (int r = 0; r < 16; ++r)
+        full |= hzk[record(0xA1, 0xAA) + 2 * r] == '\xFF' && hzk[record(0xA1, 0xAA) + 2 * r + 1] == '\xFF';
+    EXPECT_TRUE(full);
 }
 
 TEST(Hzk16, UnassignedPlacesAreZero) {
@@ -193,8 +230,8 @@ TEST_F(FontTool, SkipsLinesItCannotParse) {
     const char* ah = "\x00\x00\x0E\xFC\xEA\x08\xAA\x08\xAA\xE8\xAA\xA8\xAC\xA8\xAA\xA8"
                      "\xAA\xA8\xAA\xA8\xEA\xE8\xAA\xA8\x0C\x08\x08\x08\x08\x28\x08\x10";
     EXPECT_EQ(hzk.substr(record(0xB0, 0xA1), 32), std::string(ah, 32));
-    std::string bar(32, '\0');
-    bar[18] = '\xFF';  // row 9, left half
+    std::string bar(32, '\0');  // 8 wide, stretched across the cell
+    bar[18] = bar[19] = '\xFF';
     EXPECT_EQ(hzk.substr(record(0xA1, 0xAA), 32), bar);
     std::string box(32, '\0');  // GB2312 has the box line too, at A9A6h, kept 16 wide
     box[0] = '\x80';

@@ -17,6 +17,8 @@ std::filesystem::path workdir = ".";  // the process's directory until a host se
 struct memorystate {
     std::unordered_set<void*> blocks;
     int failafter = -1;  // allocations to grant before one fails; -1 never
+    std::function<void(void*, uint32_t)> allocated;  // watchers, for tests
+    std::function<void(void*)> freed;
 };
 memorystate memory;
 
@@ -73,6 +75,11 @@ void resetdos() {
 
 void failallocation(int after) { memory.failafter = after < 0 ? -1 : after; }
 
+void watchmemory(std::function<void(void*, uint32_t)> allocated, std::function<void(void*)> freed) {
+    memory.allocated = std::move(allocated);
+    memory.freed = std::move(freed);
+}
+
 }  // namespace pc
 
 void* dosalloc(uint32_t size) {
@@ -84,13 +91,20 @@ void* dosalloc(uint32_t size) {
     if (m.failafter > 0) --m.failafter;
     // Zeroed, so that a run does not depend on what the host's heap held before.
     void* block = std::calloc(size ? size : 1, 1);
-    if (block) m.blocks.insert(block);
+    if (block) {
+        m.blocks.insert(block);
+        if (m.allocated) m.allocated(block, size);
+    }
     return block;
 }
 
 void dosfree(void* block) {
     // A block DOS did not hand out (or one already freed) is left alone.
-    if (block && pc::memory.blocks.erase(block)) std::free(block);
+    auto& m = pc::memory;
+    if (!block || !m.blocks.count(block)) return;
+    if (m.freed) m.freed(block);
+    m.blocks.erase(block);
+    std::free(block);
 }
 
 // The C library's classic generator: deterministic for a seed, 15 bits out.

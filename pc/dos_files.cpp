@@ -1,8 +1,12 @@
-// DOS file streams: raw and text mode over host files, renaming and removing.
+// DOS file streams: raw and text mode over host files, renaming and removing, and the
+// disk faults tests can inject.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <set>
+#include <string>
 #include <string_view>
 #include <unordered_set>
 
@@ -11,6 +15,7 @@
 
 struct dosfile {
     std::FILE* file = nullptr;
+    std::string name;    // the host file's name, for the faults tests inject
     bool text = false;   // carriage returns dropped, Ctrl-Z ends the stream
     bool ended = false;  // a Ctrl-Z was met; only a seek reads past it
     bool eof = false;    // a read met the end
@@ -23,6 +28,26 @@ constexpr int CTRLZ = 0x1A;
 constexpr int CR = 0x0D;
 
 std::unordered_set<dosfile*> streams;
+
+struct faultstate {
+    long writesleft = -1;  // bytes writes still take; -1 no limit
+    long readsleft = -1;   // bytes reads still give; -1 no limit
+    std::string readsof;   // the file whose reads fail; empty: every file
+    bool readonly = false;
+    std::set<std::string> unreadable;  // host file names that cannot be opened
+};
+faultstate faults;
+
+// How many of `wanted` bytes a limited transfer may move now; used() takes them off.
+size_t allowance(long left, size_t wanted) {
+    return left < 0 ? wanted : std::min(wanted, size_t(left));
+}
+void used(long& left, size_t bytes) {
+    if (left >= 0) left -= long(bytes);
+}
+
+// Whether the read limit applies to a stream: to every file, or to the one named.
+bool limitsreads(const dosfile* f) { return faults.readsof.empty() || faults.readsof == f->name; }
 
 struct modeinfo {
     const char* host;
@@ -47,6 +72,17 @@ bool regularfile(std::FILE* f) {
 
 uint32_t openfiles() { return uint32_t(streams.size()); }
 
+void failwrites(long after) { faults.writesleft = after < 0 ? -1 : after; }
+void failreads(long after, const std::string& name) {
+    faults.readsleft = after < 0 ? -1 : after;
+    faults.readsof = name;
+}
+void readonlydirectory(bool on) { faults.readonly = on; }
+void unreadable(const std::string& name, bool on) {
+    if (on) faults.unreadable.insert(name);
+    else faults.unreadable.erase(name);
+}
+
 namespace dos {
 
 void resetfiles() {
@@ -55,6 +91,7 @@ void resetfiles() {
         delete f;
     }
     streams.clear();
+    faults = faultstate{};
 }
 
 }  // namespace dos
@@ -65,15 +102,18 @@ dosfile* dosopen(const char* name, const char* mode) {
     auto how = pc::parsemode(mode);
     if (!how) return nullptr;
     bool creates = how->host[0] == 'w' || how->host[0] == 'a';
+    bool writes = creates || how->host[1] == '+';
+    if (writes && pc::faults.readonly) return nullptr;
     auto path = creates ? pc::dos::target(name) : pc::dos::existing(name);
     if (!path) return nullptr;
+    if (pc::faults.unreadable.count(path->filename().string())) return nullptr;
     std::FILE* file = std::fopen(path->c_str(), how->host);
     if (!file) return nullptr;
     if (!pc::regularfile(file)) {  // a directory or a device is no DOS file
         std::fclose(file);
         return nullptr;
     }
-    auto f = new dosfile{file, how->text};
+    auto f = new dosfile{file, path->filename().string(), how->text};
     pc::streams.insert(f);
     return f;
 }
@@ -92,11 +132,14 @@ int dosgetc(dosfile* f) {
         return DOS_EOF;
     }
     for (;;) {
+        const bool limited = pc::limitsreads(f);
+        if (limited && pc::faults.readsleft == 0) return DOS_EOF;  // a read error
         int c = std::fgetc(f->file);
         if (c == EOF) {
             f->eof = true;
             return DOS_EOF;
         }
+        if (limited) pc::used(pc::faults.readsleft, 1);
         if (!f->text) return c;
         if (c == pc::CR) continue;
         if (c == pc::CTRLZ) {
@@ -112,9 +155,12 @@ int dosgetc(dosfile* f) {
 size_t dosread(void* buffer, size_t size, size_t count, dosfile* f) {
     if (!f || !buffer || size == 0 || count == 0) return 0;
     if (!f->text) {
-        size_t got = std::fread(buffer, size, count, f->file);
-        if (got < count && std::feof(f->file)) f->eof = true;
-        return got;
+        const long left = pc::limitsreads(f) ? pc::faults.readsleft : -1;
+        size_t allowed = pc::allowance(left, size * count) / size;
+        size_t got = std::fread(buffer, size, allowed, f->file);
+        if (left >= 0) pc::used(pc::faults.readsleft, got * size);
+        if (got < allowed && std::feof(f->file)) f->eof = true;
+        return got;  // short without the end flag: a read error
     }
     auto bytes = static_cast<uint8_t*>(buffer);
     size_t total = size * count, done = 0;
@@ -128,7 +174,11 @@ size_t dosread(void* buffer, size_t size, size_t count, dosfile* f) {
 
 size_t doswrite(const void* buffer, size_t size, size_t count, dosfile* f) {
     if (!f || !buffer || size == 0 || count == 0) return 0;
-    return std::fwrite(buffer, size, count, f->file);
+    // A write that fails part-way has put the bytes before the failure into the file.
+    const size_t allowed = pc::allowance(pc::faults.writesleft, size * count);
+    size_t put = std::fwrite(buffer, 1, allowed, f->file);
+    pc::used(pc::faults.writesleft, put);
+    return put / size;
 }
 
 int dosseek(dosfile* f, long offset, int whence) {
@@ -147,7 +197,7 @@ long dostell(dosfile* f) { return f ? std::ftell(f->file) : -1L; }
 int doseof(dosfile* f) { return f && f->eof ? 1 : 0; }
 
 int dosrename(const char* from, const char* to) {
-    if (!from || !to) return -1;
+    if (!from || !to || pc::faults.readonly) return -1;
     auto source = pc::dos::existing(from);
     auto dest = pc::dos::target(to);
     if (!source || !dest) return -1;
@@ -155,7 +205,7 @@ int dosrename(const char* from, const char* to) {
 }
 
 int dosremove(const char* name) {
-    if (!name) return -1;
+    if (!name || pc::faults.readonly) return -1;
     auto path = pc::dos::existing(name);
     if (!path) return -1;
     std::error_code ec;

@@ -173,11 +173,10 @@ void putimage(int x, int y, const void* buffer, int op) {
             uint8_t colour = 0;
             for (int p = 0; p < 4; ++p)
                 if (row[size_t(3 - p) * b + size_t(i / 8)] & bit) colour |= uint8_t(1 << p);
-            uint8_t now = pixel(x + i, y + r);
             switch (op) {
-            case XOR_PUT: colour ^= now; break;
-            case OR_PUT: colour |= now; break;
-            case AND_PUT: colour &= now; break;
+            case XOR_PUT: colour ^= pixel(x + i, y + r); break;
+            case OR_PUT: colour |= pixel(x + i, y + r); break;
+            case AND_PUT: colour &= pixel(x + i, y + r); break;
             case NOT_PUT: colour = uint8_t(~colour & 15); break;
             default: break;
             }

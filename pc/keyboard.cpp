@@ -24,6 +24,8 @@ void put(uint16_t word) {
 
 void resetkeyboard() { keyboard = keyboardstate{}; }
 
+uint32_t keyswaiting() { return uint32_t(keyboard.count); }
+
 // A full ring drops the key, as the BIOS does when its buffer is full.
 void pushkey(uint16_t word) {
     if (keyboard.count < KEYRING_WORDS) put(word);

@@ -2,6 +2,7 @@
 // feeding input, reading the screen. Each device keeps its own state in its own file.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -76,6 +77,21 @@ uint32_t rgb(uint8_t colour);                    // through attribute palette an
 uint64_t videochanges();                         // grows with every change of video memory or DAC
 void failallocation(int after);                  // the (after + 1)-th dosalloc from now fails; -1 never
 uint32_t openfiles();                            // streams open now
+uint32_t keyswaiting();                          // key words in the keyboard BIOS ring
+
+// Faults of the disk, for tests; all are cleared at power-on, and `after` -1 lifts a limit.
+// A failed read returns DOS_EOF (or a short count) with the end-of-file flag left clear, as a
+// read error does.
+void failwrites(long after);                     // writes take `after` more bytes, then fail
+void failreads(long after, const std::string& name = {});  // reads (of that host file only,
+                                                 // if named) give `after` more bytes, then fail
+void readonlydirectory(bool on);                 // opening for writing, renaming, removing fail
+void unreadable(const std::string& name, bool on = true);  // opening this host file name fails
+
+// Watches the memory DOS hands out (tests): called after each granted dosalloc and before
+// each dosfree of a block DOS handed out. Empty functions stop watching; power-on clears both.
+void watchmemory(std::function<void(void* block, uint32_t size)> allocated,
+                 std::function<void(void* block)> freed);
 
 // The BIOS 8 x 16 font, code page 437, made from Unifont at build time.
 extern const uint8_t biosfont[256 * 16];

@@ -151,8 +151,11 @@ void fillspan(int y, int x1, int x2, uint8_t colour) {
 }
 
 void clearplanes() {
-    for (int p = 0; p < 4; ++p)
-        for (uint32_t i = 0; i < PLANE_BYTES; ++i) store(p, i, 0);
+    for (auto& plane : device.planes) {
+        if (std::all_of(plane, plane + PLANE_BYTES, [](uint8_t b) { return b == 0; })) continue;
+        std::memset(plane, 0, PLANE_BYTES);
+        ++device.changes;
+    }
 }
 
 void setdac(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {

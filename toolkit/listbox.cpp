@@ -26,6 +26,23 @@ int16_t thumby() {
 }
 
 int16_t dragstep() { return lb.last <= 0 ? int16_t(0) : int16_t((lb.height - 50) / lb.last); }
+
+// An item cut to whole characters that fit its row, from x + 5 to the selection bar's right
+// edge at x + width - 21: a name from the directory search can be longer than DOS's 8.3, and
+// drawn whole it would run over the scroll bar and out of the dialog, which never restores it.
+void drawitem(int16_t r, uint8_t colour, const char* item) {
+    const int room = lb.width - 26;
+    char cut[81];
+    const auto* p = reinterpret_cast<const uint8_t*>(item);
+    int n = 0;
+    while (p[n]) {
+        const int bytes = (p[n] & 0x80) && (p[n + 1] & 0x80) ? 2 : 1;  // as drawtext pairs them
+        if (8 * (n + bytes) > room || n + bytes > 80) break;
+        for (int k = 0; k < bytes; ++k, ++n) cut[n] = char(p[n]);
+    }
+    cut[n] = 0;
+    drawtext(int16_t(lb.x + 5), r, colour, cut);
+}
 }  // namespace
 
 void drawscrollbox(int16_t x, int16_t y, int16_t style) {
@@ -94,9 +111,9 @@ void drawlistitems() {
             bar(lb.x + 5, r, lb.x + lb.width - 21, r + 16);
             focusoutline(int16_t(lb.x + 4), int16_t(r - 1), int16_t(lb.x + lb.width - 20),
                          int16_t(r + 17), BLACK);
-            drawtext(int16_t(lb.x + 5), r, WHITE, lb.items[index]);
+            drawitem(r, WHITE, lb.items[index]);
         } else {
-            drawtext(int16_t(lb.x + 5), r, BLACK, lb.items[index]);
+            drawitem(r, BLACK, lb.items[index]);
         }
     }
     if (scrollable()) {

@@ -14,6 +14,10 @@ namespace {
 
 bool ismodel(int c) { return c >= 0xA0; }
 
+// The stream ends at its end, and also where a read fails: that returns DOS_EOF with no end
+// reported, and a loop that waited for the end there would never stop.
+bool streamended(int c) { return c == DOS_EOF || doseof(textfile); }
+
 // One pass over the stream from its start to its end, the physical end or the first Ctrl-Z
 // (where the stream keeps its position), which it leaves in `end`. Tells whether a model
 // byte lies before that end: a file without one must not start a run, and fetchline would
@@ -23,7 +27,7 @@ bool scanstream(long& end) {
     bool model = false;
     for (;;) {
         int c = dosgetc(textfile);
-        if (doseof(textfile)) {
+        if (streamended(c)) {
             end = dostell(textfile);
             return model;
         }
@@ -75,7 +79,7 @@ void randomstart() {
     int ends = 0;
     for (;;) {
         int c = dosgetc(textfile);
-        if (doseof(textfile)) {
+        if (streamended(c)) {
             dosseek(textfile, 0, DOS_SEEK_SET);
             if (++ends == 2) return;
             continue;
@@ -92,7 +96,7 @@ void fetchline() {
     int emptyends = 0;  // ends of the stream met since the last model byte
     while (i < 60) {
         int c = dosgetc(textfile);
-        if (doseof(textfile)) {
+        if (streamended(c)) {
             dosseek(textfile, 0, DOS_SEEK_SET);
             // A whole pass from the start without a model byte: the file has none left.
             if (++emptyends == 2) {

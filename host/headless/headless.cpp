@@ -93,6 +93,7 @@ pc::wallclock headless::wall() {
 }
 
 void headless::safepoint() {
+    ++safepoints_;
     now_ += step_;
     while (next_ < script_.size() && script_[next_].due <= now_) {
         auto action = std::move(script_[next_].action);

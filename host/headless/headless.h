@@ -1,6 +1,7 @@
 // The headless host: a virtual clock, a script of keys, text and mouse states due at virtual
 // times, and the screen captured as colour numbers, RGB or a PNG file.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
@@ -49,6 +50,8 @@ public:
 
     std::string output() const;  // everything written to standard output
     bool graphicsshown() const;
+    // Safe points passed so far; read from another thread too (a watchdog in real time).
+    uint64_t safepoints() const { return safepoints_; }
 
 private:
     struct event {
@@ -66,6 +69,7 @@ private:
     pc::wallclock start_;
     std::string output_;
     bool graphics_ = false;
+    std::atomic<uint64_t> safepoints_{0};
 };
 
 // Screen capture.

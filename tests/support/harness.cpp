@@ -2,9 +2,13 @@
 // and out, and screens compared with reviewed PNGs.
 #include "support/harness.h"
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "pc/gbcodec.h"
@@ -79,7 +83,33 @@ void machine::putdata(const std::string& name) {
     if (!copyinto(from, dir / name)) ADD_FAILURE() << "the shipped file " << from << " is missing";
 }
 
-int machine::run(void (*entry)()) { return pc::run(entry); }
+int machine::run(void (*entry)()) {
+    struct watchdog {
+        const host::headless& watched;
+        std::atomic<bool> done{false};
+        std::thread thread{[this] {
+            uint64_t seen = watched.safepoints();
+            for (int still = 0; !done;) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                const uint64_t now = watched.safepoints();
+                if (now != seen) seen = now, still = 0;
+                else if (++still == 300) {
+                    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+                    std::fflush(stdout);
+                    std::fprintf(stderr, "harness: %s.%s: the program made no interrupt call for "
+                                 "30 s of real time: it loops without polling\n",
+                                 test ? test->test_suite_name() : "?", test ? test->name() : "?");
+                    std::abort();
+                }
+            }
+        }};
+        ~watchdog() {
+            done = true;
+            thread.join();
+        }
+    } dog{host};
+    return pc::run(entry);
+}
 
 ::testing::AssertionResult screenmatches(const std::string& name) {
     fs::path reference = fs::path(VELMORIN_TESTDATA) / "screens" / (name + ".png");

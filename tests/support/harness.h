@@ -25,7 +25,10 @@ public:
     bool exists(const std::string& name) const;
     void puthzk16();                        // copies the built "hzk16" in
     void putdata(const std::string& name);  // copies a shipped file from data/ in
-    int run(void (*entry)());               // pc::run on this machine
+    // pc::run on this machine. A routine that goes 30 s of real time without a safe point
+    // (a loop that calls no interrupt) would stop the virtual clock and the script: the
+    // process then ends at once with a message, as no test could go on.
+    int run(void (*entry)());
 };
 
 // Compares the screen with tests/data/screens/<name>.png. On a difference the actual screen

@@ -1,0 +1,172 @@
+// The fuzz targets' virtual PC: a headless host per input, a private working directory,
+// screen snapshots from the VGA planes, and the check that stops the fuzzer.
+#include "fuzzpc.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "pc/vga.h"
+#include "shell/shell.h"
+#include "toolkit/toolkit.h"
+
+namespace fuzzing {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path& directory() {
+    static fs::path dir = [] {
+        std::string templ = (fs::temp_directory_path() / "velmorin-fuzz-XXXXXX").string();
+        if (!mkdtemp(templ.data())) {
+            std::fprintf(stderr, "fuzz: cannot make a working directory\n");
+            std::abort();
+        }
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(directory(), ec);
+        });
+        return fs::path(templ);
+    }();
+    return dir;
+}
+
+std::unique_ptr<host::headless> current;
+bool fontinplace = false;  // "hzk16" is the built font file: kept from input to input
+
+}  // namespace
+
+host::headless& freshpc() {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(directory(), ec))
+        if (!(fontinplace && entry.path().filename() == "hzk16")) fs::remove_all(entry.path(), ec);
+    current = std::make_unique<host::headless>();
+    pc::poweron(*current);
+    pc::setdosdirectory(directory().string());
+    pc::setunifont(VELMORIN_UNIFONT);
+    resetprogram();
+    return *current;
+}
+
+void putfile(const std::string& name, const uint8_t* data, size_t size) {
+    if (name == "hzk16") fontinplace = false;
+    std::ofstream out(directory() / name, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
+    check(bool(out), "cannot write " + name + " into the working directory");
+}
+
+void putfile(const std::string& name, const std::string& bytes) {
+    putfile(name, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+std::string readfile(const std::string& name) {
+    std::ifstream in(directory() / name, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+bool fileexists(const std::string& name) {
+    std::error_code ec;
+    return fs::exists(directory() / name, ec);
+}
+
+void puthzk16() {
+    static const std::string font = [] {
+        std::ifstream in(VELMORIN_HZK16, std::ios::binary);
+        std::ostringstream all;
+        all << in.rdbuf();
+        return all.str();
+    }();
+    check(!font.empty(), std::string("the built font file is missing: ") + VELMORIN_HZK16);
+    if (fontinplace) return;
+    putfile("hzk16", font);
+    fontinplace = true;
+}
+
+void openscreen() {
+#ifdef VELMORIN_HZ
+    if (!fileexists("hzk16")) puthzk16();  // the hzk16 target has put its own
+    check(fontsetup("hzk16"), "fontsetup(\"hzk16\") failed");
+#else
+    check(fontsetup(), "fontsetup() failed: no Chinese system");
+#endif
+    startgraphics();
+}
+
+void snapshot(planes& into) {
+    into.bytes.resize(4 * pc::SCREEN_PLANEBYTES);
+    for (int k = 0; k < 4; ++k)
+        std::copy(pc::vga().planes[k], pc::vga().planes[k] + pc::SCREEN_PLANEBYTES,
+                  into.bytes.begin() + long(k) * pc::SCREEN_PLANEBYTES);
+}
+
+
+namespace {
+// Whether screen row y is the same in both snapshots, all four planes.
+bool samerow(const planes& a, const planes& b, uint32_t y) {
+    for (int k = 0; k < 4; ++k) {
+        const size_t at = k * pc::SCREEN_PLANEBYTES + y * pc::SCREEN_ROWBYTES;
+        if (std::memcmp(a.bytes.data() + at, b.bytes.data() + at, pc::SCREEN_ROWBYTES))
+            return false;
+    }
+    return true;
+}
+}  // namespace
+
+long changedoutside(const planes& before, const planes& after, int x1, int y1, int x2, int y2) {
+    for (uint32_t o = 0; o < pc::SCREEN_PLANEBYTES; ++o) {
+        if (o % pc::SCREEN_ROWBYTES == 0 && samerow(before, after, o / pc::SCREEN_ROWBYTES)) {
+            o += pc::SCREEN_ROWBYTES - 1;
+            continue;
+        }
+        uint8_t differing = 0;
+        for (int k = 0; k < 4; ++k)
+            differing |= uint8_t(before.bytes[k * pc::SCREEN_PLANEBYTES + o] ^
+                                 after.bytes[k * pc::SCREEN_PLANEBYTES + o]);
+        if (!differing) continue;
+        for (int bit = 0; bit < 8; ++bit) {
+            if (!(differing & (0x80 >> bit))) continue;
+            int x = int(o % pc::SCREEN_ROWBYTES) * 8 + bit, y = int(o / pc::SCREEN_ROWBYTES);
+            if (x < x1 || x > x2 || y < y1 || y > y2) return long(y) * pc::SCREEN_WIDTH + x;
+        }
+    }
+    return -1;
+}
+
+bool same(const planes& a, const planes& b) { return a.bytes == b.bytes; }
+
+long changednotto(const planes& before, const planes& after, uint8_t colour) {
+    for (uint32_t o = 0; o < pc::SCREEN_PLANEBYTES; ++o) {
+        if (o % pc::SCREEN_ROWBYTES == 0 && samerow(before, after, o / pc::SCREEN_ROWBYTES)) {
+            o += pc::SCREEN_ROWBYTES - 1;
+            continue;
+        }
+        uint8_t differing = 0;
+        for (int k = 0; k < 4; ++k)
+            differing |= uint8_t(before.bytes[k * pc::SCREEN_PLANEBYTES + o] ^
+                                 after.bytes[k * pc::SCREEN_PLANEBYTES + o]);
+        for (int bit = 0; bit < 8; ++bit) {
+            if (!(differing & (0x80 >> bit))) continue;
+            uint8_t c = 0;
+            for (int k = 0; k < 4; ++k)
+                if (after.bytes[k * pc::SCREEN_PLANEBYTES + o] & (0x80 >> bit))
+                    c |= uint8_t(1 << k);
+            if (c != colour) return long(o / pc::SCREEN_ROWBYTES) * pc::SCREEN_WIDTH +
+                                    long(o % pc::SCREEN_ROWBYTES) * 8 + bit;
+        }
+    }
+    return -1;
+}
+
+void check(bool ok, const std::string& what) {
+    if (ok) return;
+    std::fprintf(stderr, "\nfuzz: property failed: %s\n", what.c_str());
+    std::abort();
+}
+
+}  // namespace fuzzing

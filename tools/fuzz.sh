@@ -36,8 +36,8 @@ for line in "${plan[@]}"; do
     mkdir -p "$work/$target/corpus"
     cp -r "$root/tests/fuzz/corpus/$corpus/." "$work/$target/corpus/"
     for ((p = 0; p < processes; ++p)); do
-        (cd "$work/$target" && "$build/tests/fuzz/$target" -seed=$((p + 1)) -runs=$((runs * scale)) \
-            -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
+        (cd "$work/$target" && "$build/tests/fuzz/$target" -seed=$((p + 1)) \
+            -runs=$((runs * scale)) -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
             -artifact_prefix="$build/findings/$target-" $options corpus >"log$p" 2>&1) &
     done
 done

@@ -217,7 +217,7 @@ void randomrun::go() {
             if (finished_) break;
             // Only "休息休息" ends the program: a normal end, everything put back.
             if (status != 0) fail("the program ended with status " + std::to_string(status));
-            if (getvect(0x1C) != vector) fail("the program ended with the timer vector not put back");
+            if (getvect(0x1C) != vector) fail("the program ended without its timer vector back");
             if (pc::graphicsopen()) fail("the program ended with the graphics mode open");
             ++restarts;
             // As DOS does at the end of a process: its files closed, its memory released.
@@ -348,7 +348,8 @@ void randomrun::typekey() {
     const uint64_t r = pick(100);
     if (mood_ == TYPIST) {
         if (typingone && r < 75) pc::pushkeypair(0xB5, 0xC4);
-        else if (r < 90) pc::pushkeypair(uint16_t(between(0xB0, 0xD7)), uint16_t(between(0xA1, 0xFE)));
+        else if (r < 90)
+            pc::pushkeypair(uint16_t(between(0xB0, 0xD7)), uint16_t(between(0xA1, 0xFE)));
         else if (r < 96) pc::pushkey(host::KEY_BACKSPACE);
         else if (r < 99) pc::pushkey(host::asciikey(char(between(0x20, 0x7E))));
         else pc::pushkey(chance(5) ? host::KEY_ESC : host::KEY_ENTER);

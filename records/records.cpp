@@ -16,6 +16,10 @@ constexpr const char* RECORDFILE = "test.dat";
 // The new table is written here first and then renamed over the records file, so that a
 // failed or interrupted write never leaves the old records half overwritten.
 constexpr const char* NEWRECORDFILE = "test.new";
+// Set when "test.dat" was there but could not be read whole (a read error, not a short file):
+// the records on disk are then left alone for the rest of the run, so that a table made of
+// half a file is never saved over them.
+bool keepfileasitis = false;
 
 void defaultrecords() {
     for (int i = 0; i < 3; ++i) {
@@ -50,11 +54,16 @@ void loadrecords() {
         return;
     }
     hiscoretable = {};
-    dosread(&hiscoretable, 1, sizeof hiscoretable, f);
+    size_t got = dosread(&hiscoretable, 1, sizeof hiscoretable, f);
+    if (got < sizeof hiscoretable && !doseof(f)) {
+        keepfileasitis = true;
+        defaultrecords();
+    }
     dosclose(f);
 }
 
 void saverecords() {
+    if (keepfileasitis) return;
     dosfile* f = dosopen(NEWRECORDFILE, "wb");
     if (!f) return;
     bool written = doswrite(&hiscoretable, 1, sizeof hiscoretable, f) == sizeof hiscoretable;
@@ -92,6 +101,7 @@ void enterresult() {
 
 void resetrecords() {
     hiscoretable = {};
+    keepfileasitis = false;
     std::memcpy(datetext, "  .  .  ", 9);
     std::memset(playername, 0, sizeof playername);
 }

@@ -85,6 +85,27 @@ TEST_F(Records, ShortAndLongFilesFillTheLeadingBytes) {
     EXPECT_EQ(image(hiscoretable), bytes.substr(0, 60));
 }
 
+// A records file that cannot be read whole (a read error, unlike a short file) gives the
+// defaults, and nothing saved later in the run may replace the real records on disk.
+TEST_F(Records, AFileThatFailsToReadIsNeverOverwritten) {
+    const std::string real = image(table("A", "B", "C", 100, 80, 50));
+    m.put("test.dat", real);
+    pc::failreads(20, "test.dat");
+    loadrecords();
+    pc::failreads(-1);
+    EXPECT_STREQ(hiscoretable.names[0], gb("佚名"));
+    EXPECT_EQ(int(hiscoretable.speeds[2]), 30);
+
+    hiscoretable.speeds[0] = 200;
+    saverecords();
+    EXPECT_EQ(m.read("test.dat"), real);
+    EXPECT_EQ(files(m), std::set<std::string>{"test.dat"});
+
+    resetprogram();  // the next start reads it whole again
+    loadrecords();
+    EXPECT_EQ(image(hiscoretable), real);
+}
+
 // The ranking rule, with the player "N" finishing a run. A run that earns a place rewrites
 // the file and opens the leaderboard, which the Enter waiting in the keyboard closes.
 TEST_F(Records, RankingOfAFinishedRun) {

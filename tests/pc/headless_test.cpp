@@ -12,16 +12,7 @@
 namespace {
 
 using testing_support::gb2312;
-
-uint16_t takekey() {
-    regpack r;
-    r.ax.x = 0x0100;
-    intcall(0x16, r);
-    if (r.flags.x & FLAG_ZERO) return 0;
-    r.ax.x = 0;
-    intcall(0x16, r);
-    return r.ax.x;
-}
+using testing_support::takekey;
 
 struct headless : ::testing::Test {
     testing_support::machine pc;

@@ -11,10 +11,12 @@
 
 #include "host/sdl/sdlhost.h"
 #include "platform/platform.h"
+#include "support/harness.h"
 
 namespace {
 
 using clocktime = std::chrono::steady_clock;
+using testing_support::takekey;
 
 class desktop : public ::testing::Test {
 protected:
@@ -51,16 +53,6 @@ void opengraphics() {
     initgraph(&driver, &mode, "");
 }
 
-uint16_t pollkey() {
-    regpack r;
-    r.ax.x = 0x0100;
-    intcall(0x16, r);
-    if (r.flags.x & FLAG_ZERO) return 0;
-    r.ax.x = 0;
-    intcall(0x16, r);
-    return r.ax.x;
-}
-
 regpack mouse(uint16_t service) {
     regpack r;
     r.ax.x = service;
@@ -73,14 +65,14 @@ std::vector<uint16_t> readkeys(size_t count, std::chrono::milliseconds limit = s
     std::vector<uint16_t> keys;
     const auto end = clocktime::now() + limit;
     while (keys.size() < count && clocktime::now() < end)
-        if (uint16_t k = pollkey()) keys.push_back(k);
+        if (uint16_t k = takekey()) keys.push_back(k);
     return keys;
 }
 
 // One pass of a widget loop: mouse, keyboard, time of day.
 void pass() {
     mouse(3);
-    pollkey();
+    takekey();
     regpack r;
     r.ax.sethi(0x2C);
     intcall(0x21, r);
@@ -293,7 +285,7 @@ TEST_F(desktop, averyshortclickisseendownbyapollandthenup) {
         while (clocktime::now() < limit) {
             const uint16_t b = mouse(3).bx.x;
             if (states.empty() || states.back() != b) states.push_back(b);
-            pollkey();  // other services between the polls, as in the program's loops
+            takekey();  // other services between the polls, as in the program's loops
             regpack r;
             r.ax.sethi(0x2C);
             intcall(0x21, r);
@@ -460,7 +452,7 @@ TEST_F(desktop, textbeforethegraphicsmodegoestotheterminalasitis) {
 // Polls until the host ends it; left alone for two seconds it ends with status 99.
 void quietloop() {
     const auto end = clocktime::now() + std::chrono::seconds(2);
-    while (clocktime::now() < end) pollkey();
+    while (clocktime::now() < end) takekey();
     dosexit(99);
 }
 void mytick() {}
@@ -496,7 +488,7 @@ TEST_F(desktop, aquietprogramletsthehostsleepbetweenticks) {
         opengraphics();
         const auto limit = clocktime::now() + std::chrono::milliseconds(300);
         while (clocktime::now() < limit) {
-            pollkey();
+            takekey();
             ++polls;
         }
     });

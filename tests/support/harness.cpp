@@ -166,4 +166,14 @@ std::string gb2312(const std::string& utf8) {
     return *gb;
 }
 
+uint16_t takekey() {
+    regpack r;
+    r.ax.x = 0x0100;
+    intcall(0x16, r);
+    if (r.flags.x & FLAG_ZERO) return 0;
+    r.ax.x = 0;
+    intcall(0x16, r);
+    return r.ax.x;
+}
+
 }  // namespace testing_support

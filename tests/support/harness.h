@@ -39,4 +39,7 @@ public:
 // GB2312 bytes of a UTF-8 text, through iconv (for building fixtures and expectations).
 std::string gb2312(const std::string& utf8);
 
+// Takes the next key word from the keyboard BIOS (INT 16h services 1 and 0); 0 when none waits.
+uint16_t takekey();
+
 }  // namespace testing_support

@@ -1,4 +1,5 @@
-// Conversions between the host's UTF-8 and the PC's GB2312 (EUC-CN), through iconv.
+// Conversions between the host's UTF-8 and the PC's GB2312 (EUC-CN: ASCII as one byte, every
+// other character as its two bytes), through the shared codec.
 #pragma once
 #include <cstdint>
 #include <optional>

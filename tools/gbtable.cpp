@@ -1,41 +1,72 @@
-// Writes the Unicode to GB2312 table that gb("...") texts are compiled with,
-// one "{unicode, gb}," line per character, sorted by code point, from glibc's iconv.
+// Writes the GB2312 tables, both directions as glibc's iconv gives them: Unicode to GB2312
+// as "{unicode, gb}," lines sorted by code point (gb("...") texts and the codec), and GB2312
+// to Unicode as one code point per 94 x 94 position, row by row, 0 where none.
 #include <iconv.h>
 
-#include <algorithm>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
+namespace {
+
+// One conversion through iconv: the bytes it gave, or none when it refused.
+std::vector<uint8_t> convert(iconv_t cd, const void* in, size_t length) {
+    char buffer[16];
+    char* ip = const_cast<char*>(static_cast<const char*>(in));
+    char* op = buffer;
+    size_t il = length, ol = sizeof buffer;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(cd, &ip, &il, &op, &ol) == size_t(-1) || il != 0) return {};
+    return std::vector<uint8_t>(buffer, op);
+}
+
+bool write(const char* path, const std::vector<char>& text) {
+    FILE* f = std::fopen(path, "w");
+    if (!f) {
+        std::perror(path);
+        return false;
+    }
+    std::fwrite(text.data(), 1, text.size(), f);
+    return std::fclose(f) == 0;
+}
+
+void append(std::vector<char>& text, const char* format, uint32_t a, uint32_t b = 0) {
+    char line[64];
+    const int n = std::snprintf(line, sizeof line, format, a, b);
+    text.insert(text.end(), line, line + n);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: gbtable OUTPUT\n");
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: gbtable ENCODE-OUTPUT DECODE-OUTPUT\n");
         return 2;
     }
-    iconv_t cd = iconv_open("UTF-32LE", "GB2312");
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
+    iconv_t encode = iconv_open("GB2312", "UTF-32LE");
+    iconv_t decode = iconv_open("UTF-32LE", "GB2312");
+    if (encode == reinterpret_cast<iconv_t>(-1) || decode == reinterpret_cast<iconv_t>(-1)) {
         std::perror("iconv_open");
         return 1;
     }
-    std::vector<std::pair<uint32_t, uint16_t>> pairs;
-    for (int b1 = 0xA1; b1 <= 0xFE; ++b1)
-        for (int b2 = 0xA1; b2 <= 0xFE; ++b2) {
-            char in[2] = {static_cast<char>(b1), static_cast<char>(b2)};
-            uint32_t out = 0;
-            char* ip = in;
-            char* op = reinterpret_cast<char*>(&out);
-            size_t il = 2, ol = 4;
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
-            if (iconv(cd, &ip, &il, &op, &ol) != static_cast<size_t>(-1) && ol == 0)
-                pairs.emplace_back(out, static_cast<uint16_t>(b1 << 8 | b2));
-        }
-    iconv_close(cd);
-    std::sort(pairs.begin(), pairs.end());
-    FILE* f = std::fopen(argv[1], "w");
-    if (!f) {
-        std::perror(argv[1]);
-        return 1;
+    // Every code point past ASCII that iconv turns into one two-byte character. (It swallows
+    // the tag characters U+E0000-E007F without output: they are no GB2312 character.)
+    std::vector<char> encodetext;
+    for (uint32_t cp = 0x80; cp <= 0x10FFFF; ++cp) {
+        if (cp >= 0xD800 && cp <= 0xDFFF) continue;
+        const uint8_t in[4] = {uint8_t(cp), uint8_t(cp >> 8), uint8_t(cp >> 16), 0};
+        const std::vector<uint8_t> gb = convert(encode, in, 4);
+        if (gb.size() == 2) append(encodetext, "{0x%X, 0x%X},\n", cp, uint32_t(gb[0] << 8 | gb[1]));
     }
-    for (auto& [u, g] : pairs) std::fprintf(f, "{0x%X, 0x%X},\n", u, g);
-    return std::fclose(f) == 0 ? 0 : 1;
+    std::vector<char> decodetext;
+    for (int first = 0xA1; first <= 0xFE; ++first)
+        for (int second = 0xA1; second <= 0xFE; ++second) {
+            const uint8_t in[2] = {uint8_t(first), uint8_t(second)};
+            const std::vector<uint8_t> u = convert(decode, in, 2);
+            const uint32_t cp = u.size() == 4 ? uint32_t(u[0] | u[1] << 8 | u[2] << 16 | u[3] << 24) : 0;
+            append(decodetext, second == 0xFE ? "0x%X,\n" : "0x%X, ", cp);
+        }
+    iconv_close(encode);
+    iconv_close(decode);
+    return write(argv[1], encodetext) && write(argv[2], decodetext) ? 0 : 1;
 }

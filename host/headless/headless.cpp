@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "pc/gbcodec.h"
+#include "codec/utf8.h"
 #include "pc/vga.h"
 
 namespace host {
@@ -41,35 +41,17 @@ std::string seconds(uint64_t micros) {
     return text;
 }
 
-// The PC scan code of each printable ASCII character's key on a US keyboard.
-uint8_t scancode(unsigned char c) {
-    static constexpr std::string_view rows[] = {
-        "1!2@3#4$5%6^7&8*9(0)-_=+",  // scan 02h..0Dh, two characters per key
-        "qQwWeErRtTyYuUiIoOpP[{]}",  // 10h..1Bh
-        "aAsSdDfFgGhHjJkKlL;:'\"`~", // 1Eh..29h
-        "\\|zZxXcCvVbBnNmM,<.>/?",   // 2Bh..35h
-    };
-    static constexpr uint8_t firsts[] = {0x02, 0x10, 0x1E, 0x2B};
-    if (c == ' ') return 0x39;
-    for (int i = 0; i < 4; ++i)
-        if (size_t at = rows[i].find(char(c)); at != std::string_view::npos)
-            return uint8_t(firsts[i] + at / 2);
-    return 0;
+// Into the keyboard BIOS, a GB2312 character's two words together.
+void push(const std::vector<keyentry>& entries) {
+    for (const keyentry& e : entries) {
+        if (e.pair)
+            pc::pushkeypair(e.first, e.second);
+        else
+            pc::pushkey(e.first);
+    }
 }
 
 }  // namespace
-
-uint16_t asciikey(char c) {
-    unsigned char u = static_cast<unsigned char>(c);
-    switch (u) {
-    case '\r':
-    case '\n': return KEY_ENTER;
-    case '\t': return KEY_TAB;
-    case 0x08: return KEY_BACKSPACE;
-    case 0x1B: return KEY_ESC;
-    default: return uint16_t(scancode(u) << 8 | u);
-    }
-}
 
 headless::headless() { start_ = {2026, 12, 22, 9, 0, 0, 0, 0}; }
 
@@ -128,36 +110,45 @@ headless& headless::after(uint64_t microseconds) {
     return *this;
 }
 
+headless& headless::key(keystroke k) {
+    schedule([this, k] { press(k); });
+    return *this;
+}
+
 headless& headless::key(uint16_t word) {
     schedule([word] { pc::pushkey(word); });
     return *this;
 }
 
+// Down, the character the US layout types with it, up: the events of a desktop.
+void headless::press(keystroke k) {
+    push(translator_.key({k.key, k.held, true, 0}));
+    if (const char c = ustext(k.key, k.held)) push(translator_.text(std::string(1, c)));
+    push(translator_.key({k.key, k.held, false, 0}));
+}
+
 headless& headless::text(std::string_view utf8) {
-    // Converted now, so that a text the PC cannot take fails where the test wrote it.
-    std::vector<std::pair<uint16_t, uint16_t>> keys;  // second 0: a single word
-    size_t i = 0;
-    while (i < utf8.size()) {
-        unsigned char lead = static_cast<unsigned char>(utf8[i]);
-        if (lead < 0x80) {
-            keys.push_back({asciikey(char(lead)), 0});
-            ++i;
-            continue;
-        }
-        size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-        auto gb = pc::utf8togb(utf8.substr(i, length));
-        if (!gb || gb->size() != 2)
-            throw std::invalid_argument("headless host: \"" + std::string(utf8.substr(i, length)) +
-                                        "\" has no GB2312 form to type");
-        keys.push_back({uint8_t((*gb)[0]), uint8_t((*gb)[1])});
-        i += length;
+    // Checked now, so that a text the PC cannot take fails where the test wrote it.
+    struct typed {
+        ::host::key control;  // pressed for a control character
+        std::string character;
+    };
+    std::vector<typed> steps;
+    while (!utf8.empty()) {
+        const codec::utf8char c = codec::decodeutf8(utf8);
+        const std::string character(utf8.substr(0, c.length));
+        utf8.remove_prefix(c.length);
+        const ::host::key control = c.codepoint && *c.codepoint < 0x80 ? controlkey(char(*c.codepoint)) : key::none;
+        if (control == key::none && !(c.codepoint && textentry(*c.codepoint, 0)))
+            throw std::invalid_argument("headless host: \"" + character + "\" has no key or GB2312 form to type");
+        steps.push_back({control, character});
     }
-    schedule([keys] {
-        for (auto [first, second] : keys) {
-            if (second == 0)
-                pc::pushkey(first);
+    schedule([this, steps] {
+        for (const typed& step : steps) {
+            if (step.control != key::none)
+                press({step.control});
             else
-                pc::pushkeypair(first, second);
+                push(translator_.text(step.character));
         }
     });
     return *this;

@@ -9,9 +9,19 @@
 #include <string_view>
 #include <vector>
 
+#include "host/core/translator.h"
 #include "pc/pc.h"
 
 namespace host {
+
+// A key pressed and released on a US keyboard with modifiers held. As a number it is the word
+// that the press gives the BIOS, for tests that expect a key or push it directly.
+struct keystroke {
+    constexpr keystroke(host::key k, modifiers m = {}) : key(k), held(m) {}
+    constexpr operator uint16_t() const { return usword(key, held); }
+    host::key key;
+    modifiers held;
+};
 
 // Thrown at a safe point when the script is used up and the program kept polling past the limit.
 struct scriptexhausted : std::runtime_error {
@@ -38,9 +48,14 @@ public:
     // time of the previous event. Events fire at the first safe point at or past their time.
     headless& at(uint64_t microseconds);
     headless& after(uint64_t microseconds);
-    headless& key(uint16_t word);
-    headless& text(std::string_view utf8);  // ASCII: one word with its key's scan code;
-                                            // others: GB2312 pair pushed together
+    // A key as a player presses it: through the translation of every host, with the US
+    // layout's character when it types one.
+    headless& key(keystroke k);
+    headless& key(uint16_t word);  // a word as given, for words no key gives
+    // Typed text through the same translation: ASCII as its key's word (Enter, Tab, Backspace
+    // and Esc pressed for their control characters), others as GB2312 pairs pushed together.
+    // std::invalid_argument for a character that cannot be typed so.
+    headless& text(std::string_view utf8);
     headless& mouse(int x, int y, uint16_t buttons);
     headless& clockjump(uint64_t microseconds);
     headless& call(std::function<void()> action);
@@ -59,6 +74,8 @@ private:
         std::function<void()> action;
     };
     void schedule(std::function<void()> action);  // at the cursor's time, after its equals
+    void press(keystroke k);
+    translator translator_;
     std::vector<event> script_;
     size_t next_ = 0;
     uint64_t cursor_ = 0;
@@ -78,12 +95,18 @@ std::vector<uint32_t> capturergb();        // 640 x 480 0xRRGGBB through palette
 bool savepng(const std::string& path);     // RGB capture as a PNG file
 bool loadpng(const std::string& path, std::vector<uint32_t>& rgb, int& width, int& height);
 
-// Key words of the PC keyboard for ASCII characters and the named keys tests use.
-uint16_t asciikey(char c);
-constexpr uint16_t KEY_ENTER = 0x1C0D, KEY_ESC = 0x011B, KEY_BACKSPACE = 0x0E08,
-                   KEY_TAB = 0x0F09, KEY_SHIFTTAB = 0x0F00, KEY_UP = 0x4800,
-                   KEY_DOWN = 0x5000, KEY_LEFT = 0x4B00, KEY_RIGHT = 0x4D00,
-                   KEY_HOME = 0x4700, KEY_END = 0x4F00, KEY_PGUP = 0x4900,
-                   KEY_PGDN = 0x5100, KEY_CTRLBACKSPACE = 0x0E7F;
+// The word of an ASCII character typed on a US keyboard (its control characters of Enter,
+// Tab, Backspace and Esc included), 0 for one that no key types.
+constexpr uint16_t asciikey(char c) {
+    if (const key k = controlkey(c); k != key::none) return usword(k, {});
+    const uint8_t scan = asciiscan(c);
+    return scan ? uint16_t(scan << 8 | uint8_t(c)) : 0;
+}
+
+// The named keys tests use.
+constexpr keystroke KEY_ENTER{key::enter}, KEY_ESC{key::escape}, KEY_BACKSPACE{key::backspace},
+    KEY_TAB{key::tab}, KEY_SHIFTTAB{key::tab, {.shift = true}}, KEY_UP{key::up}, KEY_DOWN{key::down},
+    KEY_LEFT{key::left}, KEY_RIGHT{key::right}, KEY_HOME{key::home}, KEY_END{key::end},
+    KEY_PGUP{key::pageup}, KEY_PGDN{key::pagedown}, KEY_CTRLBACKSPACE{key::backspace, {.ctrl = true}};
 
 }  // namespace host

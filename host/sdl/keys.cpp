@@ -1,181 +1,76 @@
-// Desktop keys and text as BIOS key words: the key table, scan codes, text through iconv.
+// SDL keys to host/core's: one table of scan codes, the modifiers and the key's symbol.
 #include "host/sdl/keys.h"
-
-#include <iconv.h>
-
-#include <string>
 
 namespace host {
 namespace {
 
-// The US PC keyboard: each key's scan code with the characters it types without and with
-// Shift.
-struct asciikey {
-    uint8_t scan;
-    char plain, shifted;
+struct sdlplace {
+    SDL_Scancode scancode;
+    host::key key;
 };
-constexpr asciikey US[] = {
-    {0x02, '1', '!'}, {0x03, '2', '@'}, {0x04, '3', '#'}, {0x05, '4', '$'}, {0x06, '5', '%'},
-    {0x07, '6', '^'}, {0x08, '7', '&'}, {0x09, '8', '*'}, {0x0A, '9', '('}, {0x0B, '0', ')'},
-    {0x0C, '-', '_'}, {0x0D, '=', '+'}, {0x10, 'q', 'Q'}, {0x11, 'w', 'W'}, {0x12, 'e', 'E'},
-    {0x13, 'r', 'R'}, {0x14, 't', 'T'}, {0x15, 'y', 'Y'}, {0x16, 'u', 'U'}, {0x17, 'i', 'I'},
-    {0x18, 'o', 'O'}, {0x19, 'p', 'P'}, {0x1A, '[', '{'}, {0x1B, ']', '}'}, {0x1E, 'a', 'A'},
-    {0x1F, 's', 'S'}, {0x20, 'd', 'D'}, {0x21, 'f', 'F'}, {0x22, 'g', 'G'}, {0x23, 'h', 'H'},
-    {0x24, 'j', 'J'}, {0x25, 'k', 'K'}, {0x26, 'l', 'L'}, {0x27, ';', ':'}, {0x28, '\'', '"'},
-    {0x29, '`', '~'}, {0x2B, '\\', '|'}, {0x2C, 'z', 'Z'}, {0x2D, 'x', 'X'}, {0x2E, 'c', 'C'},
-    {0x2F, 'v', 'V'}, {0x30, 'b', 'B'}, {0x31, 'n', 'N'}, {0x32, 'm', 'M'}, {0x33, ',', '<'},
-    {0x34, '.', '>'}, {0x35, '/', '?'}, {0x39, ' ', ' '},
+constexpr sdlplace PLACES[] = {
+    {SDL_SCANCODE_A, key::a}, {SDL_SCANCODE_B, key::b}, {SDL_SCANCODE_C, key::c},
+    {SDL_SCANCODE_D, key::d}, {SDL_SCANCODE_E, key::e}, {SDL_SCANCODE_F, key::f},
+    {SDL_SCANCODE_G, key::g}, {SDL_SCANCODE_H, key::h}, {SDL_SCANCODE_I, key::i},
+    {SDL_SCANCODE_J, key::j}, {SDL_SCANCODE_K, key::k}, {SDL_SCANCODE_L, key::l},
+    {SDL_SCANCODE_M, key::m}, {SDL_SCANCODE_N, key::n}, {SDL_SCANCODE_O, key::o},
+    {SDL_SCANCODE_P, key::p}, {SDL_SCANCODE_Q, key::q}, {SDL_SCANCODE_R, key::r},
+    {SDL_SCANCODE_S, key::s}, {SDL_SCANCODE_T, key::t}, {SDL_SCANCODE_U, key::u},
+    {SDL_SCANCODE_V, key::v}, {SDL_SCANCODE_W, key::w}, {SDL_SCANCODE_X, key::x},
+    {SDL_SCANCODE_Y, key::y}, {SDL_SCANCODE_Z, key::z},
+    {SDL_SCANCODE_1, key::digit1}, {SDL_SCANCODE_2, key::digit2}, {SDL_SCANCODE_3, key::digit3},
+    {SDL_SCANCODE_4, key::digit4}, {SDL_SCANCODE_5, key::digit5}, {SDL_SCANCODE_6, key::digit6},
+    {SDL_SCANCODE_7, key::digit7}, {SDL_SCANCODE_8, key::digit8}, {SDL_SCANCODE_9, key::digit9},
+    {SDL_SCANCODE_0, key::digit0},
+    {SDL_SCANCODE_RETURN, key::enter}, {SDL_SCANCODE_ESCAPE, key::escape},
+    {SDL_SCANCODE_BACKSPACE, key::backspace}, {SDL_SCANCODE_TAB, key::tab},
+    {SDL_SCANCODE_SPACE, key::space}, {SDL_SCANCODE_MINUS, key::minus},
+    {SDL_SCANCODE_EQUALS, key::equals}, {SDL_SCANCODE_LEFTBRACKET, key::leftbracket},
+    {SDL_SCANCODE_RIGHTBRACKET, key::rightbracket}, {SDL_SCANCODE_BACKSLASH, key::backslash},
+    {SDL_SCANCODE_NONUSHASH, key::backslash},  // the ISO key beside Enter sends the same code
+    {SDL_SCANCODE_SEMICOLON, key::semicolon}, {SDL_SCANCODE_APOSTROPHE, key::apostrophe},
+    {SDL_SCANCODE_GRAVE, key::grave}, {SDL_SCANCODE_COMMA, key::comma},
+    {SDL_SCANCODE_PERIOD, key::period}, {SDL_SCANCODE_SLASH, key::slash},
+    {SDL_SCANCODE_NONUSBACKSLASH, key::intlbackslash}, {SDL_SCANCODE_CAPSLOCK, key::capslock},
+    {SDL_SCANCODE_F1, key::f1}, {SDL_SCANCODE_F2, key::f2}, {SDL_SCANCODE_F3, key::f3},
+    {SDL_SCANCODE_F4, key::f4}, {SDL_SCANCODE_F5, key::f5}, {SDL_SCANCODE_F6, key::f6},
+    {SDL_SCANCODE_F7, key::f7}, {SDL_SCANCODE_F8, key::f8}, {SDL_SCANCODE_F9, key::f9},
+    {SDL_SCANCODE_F10, key::f10}, {SDL_SCANCODE_F11, key::f11}, {SDL_SCANCODE_F12, key::f12},
+    {SDL_SCANCODE_SCROLLLOCK, key::scrolllock}, {SDL_SCANCODE_INSERT, key::insert},
+    {SDL_SCANCODE_HOME, key::home}, {SDL_SCANCODE_PAGEUP, key::pageup},
+    {SDL_SCANCODE_DELETE, key::del}, {SDL_SCANCODE_END, key::end},
+    {SDL_SCANCODE_PAGEDOWN, key::pagedown}, {SDL_SCANCODE_RIGHT, key::right},
+    {SDL_SCANCODE_LEFT, key::left}, {SDL_SCANCODE_DOWN, key::down}, {SDL_SCANCODE_UP, key::up},
+    {SDL_SCANCODE_NUMLOCKCLEAR, key::numlock}, {SDL_SCANCODE_KP_DIVIDE, key::kpdivide},
+    {SDL_SCANCODE_KP_MULTIPLY, key::kpmultiply}, {SDL_SCANCODE_KP_MINUS, key::kpminus},
+    {SDL_SCANCODE_KP_PLUS, key::kpplus}, {SDL_SCANCODE_KP_ENTER, key::kpenter},
+    {SDL_SCANCODE_KP_1, key::kp1}, {SDL_SCANCODE_KP_2, key::kp2}, {SDL_SCANCODE_KP_3, key::kp3},
+    {SDL_SCANCODE_KP_4, key::kp4}, {SDL_SCANCODE_KP_5, key::kp5}, {SDL_SCANCODE_KP_6, key::kp6},
+    {SDL_SCANCODE_KP_7, key::kp7}, {SDL_SCANCODE_KP_8, key::kp8}, {SDL_SCANCODE_KP_9, key::kp9},
+    {SDL_SCANCODE_KP_0, key::kp0}, {SDL_SCANCODE_KP_PERIOD, key::kpperiod},
+    {SDL_SCANCODE_LCTRL, key::leftctrl}, {SDL_SCANCODE_LSHIFT, key::leftshift},
+    {SDL_SCANCODE_LALT, key::leftalt}, {SDL_SCANCODE_RCTRL, key::rightctrl},
+    {SDL_SCANCODE_RSHIFT, key::rightshift}, {SDL_SCANCODE_RALT, key::rightalt},
 };
-
-// The keypad as the BIOS sees it without NumLock: the navigation word of each key.
-uint16_t keypadmove(SDL_Scancode scancode) {
-    switch (scancode) {
-    case SDL_SCANCODE_KP_7: return 0x4700;
-    case SDL_SCANCODE_KP_8: return 0x4800;
-    case SDL_SCANCODE_KP_9: return 0x4900;
-    case SDL_SCANCODE_KP_4: return 0x4B00;
-    case SDL_SCANCODE_KP_6: return 0x4D00;
-    case SDL_SCANCODE_KP_1: return 0x4F00;
-    case SDL_SCANCODE_KP_2: return 0x5000;
-    case SDL_SCANCODE_KP_3: return 0x5100;
-    case SDL_SCANCODE_KP_0: return 0x5200;
-    case SDL_SCANCODE_KP_PERIOD: return 0x5300;
-    default: return 0;  // the keypad's 5 moves nothing
-    }
-}
-
-// The keypad's digit keys by their scan codes, 5 included.
-uint8_t keypadscan(SDL_Scancode scancode) {
-    return scancode == SDL_SCANCODE_KP_5 ? 0x4C : uint8_t(keypadmove(scancode) >> 8);
-}
-
-bool keypaddigit(SDL_Scancode scancode) {
-    return (scancode >= SDL_SCANCODE_KP_1 && scancode <= SDL_SCANCODE_KP_0) ||
-           scancode == SDL_SCANCODE_KP_PERIOD;
-}
-
-// One UTF-8 sequence at the start of `text`: its length, or 0 when it is malformed.
-size_t sequencelength(std::string_view text) {
-    const auto lead = uint8_t(text[0]);
-    size_t length = lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 0;
-    if (length == 0 || length > text.size()) return 0;
-    for (size_t i = 1; i < length; ++i)
-        if ((uint8_t(text[i]) & 0xC0) != 0x80) return 0;
-    return length;
-}
-
-// The GB2312 pair of one UTF-8 character, or false when it has none.
-bool gb2312(iconv_t cd, std::string_view character, uint8_t pair[2]) {
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    std::string in(character);
-    char* inp = in.data();
-    size_t inleft = in.size();
-    char out[8];
-    char* outp = out;
-    size_t outleft = sizeof out;
-    const bool whole = iconv(cd, &inp, &inleft, &outp, &outleft) != size_t(-1) && inleft == 0;
-    if (!whole || outp - out != 2) return false;
-    pair[0] = uint8_t(out[0]);
-    pair[1] = uint8_t(out[1]);
-    return pair[0] >= 0xA1 && pair[1] >= 0xA1;
-}
 
 }  // namespace
 
-uint16_t keyword(SDL_Scancode scancode, SDL_Keycode symbol, uint16_t modifiers) {
-    const bool ctrl = modifiers & KMOD_CTRL;
-    const bool shift = modifiers & KMOD_SHIFT;
-    const bool alt = modifiers & KMOD_ALT;
-    switch (scancode) {
-    case SDL_SCANCODE_RETURN:
-    case SDL_SCANCODE_KP_ENTER: return 0x1C0D;
-    case SDL_SCANCODE_ESCAPE: return 0x011B;
-    case SDL_SCANCODE_BACKSPACE: return ctrl ? 0x0E7F : 0x0E08;
-    case SDL_SCANCODE_TAB: return shift ? 0x0F00 : 0x0F09;
-    case SDL_SCANCODE_UP: return 0x4800;
-    case SDL_SCANCODE_LEFT: return 0x4B00;
-    case SDL_SCANCODE_RIGHT: return 0x4D00;
-    case SDL_SCANCODE_DOWN: return 0x5000;
-    case SDL_SCANCODE_HOME: return 0x4700;
-    case SDL_SCANCODE_END: return 0x4F00;
-    case SDL_SCANCODE_PAGEUP: return 0x4900;
-    case SDL_SCANCODE_PAGEDOWN: return 0x5100;
-    case SDL_SCANCODE_INSERT: return 0x5200;
-    case SDL_SCANCODE_DELETE: return 0x5300;
-    default: break;
-    }
-    if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F10)
-        return uint16_t((0x3B + (scancode - SDL_SCANCODE_F1)) << 8);
-    // Shift reverses NumLock on the keypad, as on a PC; with digits it types text.
-    if (keypaddigit(scancode)) return bool(modifiers & KMOD_NUM) != shift ? 0 : keypadmove(scancode);
-    if (ctrl && !alt && symbol >= SDLK_a && symbol <= SDLK_z) {
-        uint8_t scan = textscan(scancode);
-        if (scan == 0) scan = asciiscan(char(symbol));
-        return uint16_t(scan << 8 | (symbol - SDLK_a + 1));
-    }
-    return 0;
+key sdlkey(SDL_Scancode scancode) {
+    for (const sdlplace& p : PLACES)
+        if (p.scancode == scancode) return p.key;
+    return key::none;
 }
 
-uint8_t textscan(SDL_Scancode scancode) {
-    if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z)
-        return asciiscan(char('a' + (scancode - SDL_SCANCODE_A)));
-    if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_9)
-        return uint8_t(0x02 + (scancode - SDL_SCANCODE_1));
-    switch (scancode) {
-    case SDL_SCANCODE_0: return 0x0B;
-    case SDL_SCANCODE_MINUS: return 0x0C;
-    case SDL_SCANCODE_EQUALS: return 0x0D;
-    case SDL_SCANCODE_LEFTBRACKET: return 0x1A;
-    case SDL_SCANCODE_RIGHTBRACKET: return 0x1B;
-    case SDL_SCANCODE_SEMICOLON: return 0x27;
-    case SDL_SCANCODE_APOSTROPHE: return 0x28;
-    case SDL_SCANCODE_GRAVE: return 0x29;
-    case SDL_SCANCODE_BACKSLASH:
-    case SDL_SCANCODE_NONUSHASH: return 0x2B;
-    case SDL_SCANCODE_COMMA: return 0x33;
-    case SDL_SCANCODE_PERIOD: return 0x34;
-    case SDL_SCANCODE_SLASH: return 0x35;
-    case SDL_SCANCODE_SPACE: return 0x39;
-    case SDL_SCANCODE_NONUSBACKSLASH: return 0x56;
-    case SDL_SCANCODE_KP_DIVIDE: return 0x35;
-    case SDL_SCANCODE_KP_MULTIPLY: return 0x37;
-    case SDL_SCANCODE_KP_MINUS: return 0x4A;
-    case SDL_SCANCODE_KP_PLUS: return 0x4E;
-    default: return keypaddigit(scancode) ? keypadscan(scancode) : 0;
-    }
+modifiers sdlmodifiers(uint16_t mod) {
+    return {.shift = bool(mod & KMOD_SHIFT), .ctrl = bool(mod & KMOD_CTRL), .alt = bool(mod & KMOD_ALT),
+            .numlock = bool(mod & KMOD_NUM)};
 }
 
-uint8_t asciiscan(char c) {
-    for (const auto& key : US)
-        if (key.plain == c || key.shifted == c) return key.scan;
-    return 0;
-}
-
-std::vector<keyentry> textentries(std::string_view utf8, uint8_t scan) {
-    std::vector<keyentry> entries;
-    iconv_t cd = iconv_open("GB2312", "UTF-8");
-    bool first = true;
-    while (!utf8.empty()) {
-        const auto lead = uint8_t(utf8[0]);
-        if (lead < 0x80) {
-            if (lead >= 0x20 && lead < 0x7F) {
-                const uint8_t s = first && scan ? scan : asciiscan(char(lead));
-                entries.push_back({uint16_t(s << 8 | lead), 0, false});
-            }
-            utf8.remove_prefix(1);
-        } else {
-            size_t length = sequencelength(utf8);
-            uint8_t pair[2];
-            if (length == 0)
-                length = 1;  // a stray byte: skip it alone and go on
-            else if (cd != iconv_t(-1) && gb2312(cd, utf8.substr(0, length), pair))
-                entries.push_back({pair[0], pair[1], true});
-            utf8.remove_prefix(length);
-        }
-        first = false;
-    }
-    if (cd != iconv_t(-1)) iconv_close(cd);
-    return entries;
+keyevent sdlkeyevent(const SDL_KeyboardEvent& e) {
+    // SDL's key codes below its scan code flag are the characters the layout puts on the key.
+    const SDL_Keycode sym = e.keysym.sym;
+    const char32_t symbol = sym > 0 && !(sym & SDLK_SCANCODE_MASK) ? char32_t(sym) : 0;
+    return {sdlkey(e.keysym.scancode), sdlmodifiers(e.keysym.mod), e.type == SDL_KEYDOWN, symbol};
 }
 
 }  // namespace host

@@ -126,7 +126,7 @@ void sdl::openwindow() {
     keys_.clear();
     mice_.clear();
     buttons_ = 0;
-    textscan_ = 0;
+    translator_ = {};
     handed_.clear();
     quit_ = false;
     picture_ = picture();
@@ -199,11 +199,10 @@ void sdl::handle(const SDL_Event& e, uint64_t now) {
         default: break;
         }
         break;
-    case SDL_KEYDOWN: key(e.key, now); break;
-    case SDL_KEYUP: textscan_ = 0; break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: key(e.key, now); break;
     case SDL_TEXTINPUT:
-        for (const keyentry& entry : textentries(e.text.text, textscan_)) keys_.push_back({entry, now});
-        textscan_ = 0;
+        for (const keyentry& entry : translator_.text(e.text.text)) keys_.push_back({entry, now});
         break;
     case SDL_MOUSEMOTION: mouse(e.motion.x, e.motion.y, buttons_, true); break;
     case SDL_MOUSEBUTTONDOWN:
@@ -220,8 +219,9 @@ void sdl::handle(const SDL_Event& e, uint64_t now) {
 
 void sdl::key(const SDL_KeyboardEvent& e, uint64_t now) {
     const SDL_Scancode scancode = e.keysym.scancode;
-    textscan_ = 0;
-    if ((scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER) && (e.keysym.mod & KMOD_ALT)) {
+    const std::vector<keyentry> entries = translator_.key(sdlkeyevent(e));
+    if (e.type == SDL_KEYDOWN && (scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER) &&
+        (e.keysym.mod & KMOD_ALT)) {
         if (!e.repeat) {
             const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN;
             SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -229,10 +229,7 @@ void sdl::key(const SDL_KeyboardEvent& e, uint64_t now) {
         }
         return;
     }
-    if (const uint16_t word = keyword(scancode, e.keysym.sym, e.keysym.mod))
-        keys_.push_back({{word, 0, false}, now});
-    else
-        textscan_ = textscan(scancode);
+    for (const keyentry& entry : entries) keys_.push_back({entry, now});
 }
 
 void sdl::mouse(int windowx, int windowy, uint16_t buttons, bool motion) {

@@ -97,7 +97,7 @@ private:
     std::deque<mouseitem> mice_;
     mouseitem given_{0, 0, 0, false};  // the mouse state last handed to the PC
     uint16_t buttons_ = 0;             // the desktop's buttons as the events so far tell
-    uint8_t textscan_ = 0;             // scan code of the key whose text may follow
+    translator translator_;            // keys and text into BIOS entries
     std::vector<handedkey> handed_;    // keys whose whole effect no frame has shown yet
 
     // Pacing: safe points since the last change of any kind, and since the last change of

@@ -72,6 +72,44 @@ TEST_F(headless, asciiKeysCarryTheirScanCodes) {
     for (auto c : cases) EXPECT_EQ(host::asciikey(c.c), c.word) << c.c;
 }
 
+TEST_F(headless, KeysArePressedThroughTheTranslationOfEveryHost) {
+    using host::key;
+    const struct {
+        host::keystroke stroke;
+        std::vector<uint16_t> words;
+    } cases[] = {
+        {host::KEY_SHIFTTAB, {0x0F00}},
+        {host::KEY_CTRLBACKSPACE, {0x0E7F}},
+        {{key::a}, {0x1E61}},                       // its text, with its key's scan code
+        {{key::a, {.shift = true}}, {0x1E41}},
+        {{key::c, {.ctrl = true}}, {0x2E03}},
+        {{key::kp8, {.numlock = true}}, {0x4838}},
+        {{key::kp8}, {0x4800}},
+        {{key::kp5}, {}},
+        {{key::leftshift, {.shift = true}}, {}},
+        {{key::a, {.alt = true}}, {}},
+        {{key::f11}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << uint16_t(c.stroke.key));
+        pc.host.after(1000).key(c.stroke);
+        std::vector<uint16_t> got;
+        for (int i = 0; i < 3; ++i)
+            if (uint16_t k = takekey()) got.push_back(k);
+        EXPECT_EQ(got, c.words);
+        EXPECT_EQ(uint16_t(c.stroke), c.words.empty() ? 0 : c.words[0]);  // what the stroke stands for
+    }
+}
+
+TEST_F(headless, TextPressesTheKeysOfControlCharactersAndRefusesWhatCannotBeTyped) {
+    pc.host.text("\t\x1B\b\r\n");
+    std::vector<uint16_t> got;
+    for (uint16_t k; (k = takekey()) != 0;) got.push_back(k);
+    EXPECT_EQ(got, (std::vector<uint16_t>{0x0F09, 0x011B, 0x0E08, 0x1C0D, 0x1C0D}));
+    for (const char* text : {"\x01", "\x7F", "a\xE7\x9A", "\xC0\xAF", "€"})
+        EXPECT_THROW(pc.host.text(text), std::invalid_argument) << text;
+}
+
 void pollforever() {
     regpack r;
     for (;;) {

@@ -207,7 +207,7 @@ TEST_F(desktop, awindoweventstormlosesnokeysandnevergetsinthewayoftheprogram) {
         for (int i = 0; i < 300; ++i) {
             const char letter[2] = {char('a' + i % 26), 0};
             typekey(SDL_Scancode(SDL_SCANCODE_A + i % 26), SDLK_a + i % 26, 0, letter);
-            expected.push_back(uint16_t(host::textscan(SDL_Scancode(SDL_SCANCODE_A + i % 26)) << 8 | letter[0]));
+            expected.push_back(uint16_t(host::textscan(host::sdlkey(SDL_Scancode(SDL_SCANCODE_A + i % 26))) << 8 | letter[0]));
             if (i % 3 == 0) {
                 pushtext("中");
                 expected.push_back(0x00D6);

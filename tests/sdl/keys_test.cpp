@@ -1,4 +1,5 @@
-// The desktop's keys and text as BIOS key words: the key table, the keypad, text to GB2312.
+// SDL's keys as host/core's events: each scan code's place, the modifier flags, the layout's
+// symbol, and SDL key events through the translator to BIOS words.
 #include <gtest/gtest.h>
 
 #include <SDL_keyboard.h>
@@ -7,8 +8,52 @@
 
 namespace {
 
+using host::key;
 using host::keyentry;
-using host::keyword;
+
+SDL_KeyboardEvent sdlevent(SDL_Scancode scancode, SDL_Keycode symbol, uint16_t mod, bool down = true) {
+    SDL_KeyboardEvent e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.keysym.scancode = scancode;
+    e.keysym.sym = symbol;
+    e.keysym.mod = mod;
+    return e;
+}
+
+TEST(SdlKeys, ScanCodesMapToTheirPlaceOnThePcKeyboard) {
+    const struct {
+        SDL_Scancode scancode;
+        host::key key;
+    } cases[] = {
+        {SDL_SCANCODE_A, key::a}, {SDL_SCANCODE_M, key::m}, {SDL_SCANCODE_Z, key::z},
+        {SDL_SCANCODE_1, key::digit1}, {SDL_SCANCODE_9, key::digit9}, {SDL_SCANCODE_0, key::digit0},
+        {SDL_SCANCODE_RETURN, key::enter}, {SDL_SCANCODE_KP_ENTER, key::kpenter},
+        {SDL_SCANCODE_GRAVE, key::grave}, {SDL_SCANCODE_BACKSLASH, key::backslash},
+        {SDL_SCANCODE_NONUSHASH, key::backslash}, {SDL_SCANCODE_NONUSBACKSLASH, key::intlbackslash},
+        {SDL_SCANCODE_F1, key::f1}, {SDL_SCANCODE_F10, key::f10}, {SDL_SCANCODE_F12, key::f12},
+        {SDL_SCANCODE_UP, key::up}, {SDL_SCANCODE_DELETE, key::del}, {SDL_SCANCODE_PAGEDOWN, key::pagedown},
+        {SDL_SCANCODE_KP_1, key::kp1}, {SDL_SCANCODE_KP_5, key::kp5}, {SDL_SCANCODE_KP_0, key::kp0},
+        {SDL_SCANCODE_KP_PERIOD, key::kpperiod}, {SDL_SCANCODE_KP_DIVIDE, key::kpdivide},
+        {SDL_SCANCODE_LSHIFT, key::leftshift}, {SDL_SCANCODE_RALT, key::rightalt},
+        {SDL_SCANCODE_F13, key::none}, {SDL_SCANCODE_AUDIOPLAY, key::none},
+        {SDL_SCANCODE_PRINTSCREEN, key::none}, {SDL_SCANCODE_UNKNOWN, key::none},
+    };
+    for (const auto& c : cases) EXPECT_EQ(host::sdlkey(c.scancode), c.key) << SDL_GetScancodeName(c.scancode);
+}
+
+TEST(SdlKeys, EventsCarryModifiersSymbolAndDirection) {
+    const host::keyevent e = host::sdlkeyevent(sdlevent(SDL_SCANCODE_Q, SDLK_a, KMOD_RCTRL | KMOD_LSHIFT | KMOD_NUM));
+    EXPECT_EQ(e.key, key::q);
+    EXPECT_TRUE(e.held.ctrl && e.held.shift && e.held.numlock && !e.held.alt);
+    EXPECT_EQ(e.symbol, U'a');
+    EXPECT_TRUE(e.down);
+    EXPECT_FALSE(host::sdlkeyevent(sdlevent(SDL_SCANCODE_Q, SDLK_a, 0, false)).down);
+    EXPECT_TRUE(host::sdlmodifiers(KMOD_RALT).alt);
+    // A key code that is no character gives no symbol; a layout's own letter is kept.
+    EXPECT_EQ(host::sdlkeyevent(sdlevent(SDL_SCANCODE_F1, SDLK_F1, 0)).symbol, 0u);
+    EXPECT_EQ(host::sdlkeyevent(sdlevent(SDL_SCANCODE_A, 0x444, 0)).symbol, U'ф');
+}
 
 struct keycase {
     const char* name;
@@ -42,8 +87,10 @@ const keycase KEYS[] = {
     {"Ctrl+A", SDL_SCANCODE_A, SDLK_a, KMOD_LCTRL, 0x1E01},
     {"Ctrl+C", SDL_SCANCODE_C, SDLK_c, KMOD_RCTRL, 0x2E03},
     {"Ctrl+Z", SDL_SCANCODE_Z, SDLK_z, KMOD_LCTRL | KMOD_SHIFT, 0x2C1A},
-    // A French layout: the key in the Q position types a; the PC reports the key's own code.
+    // A French layout: SDL's key code is the letter the layout puts on the key; the PC
+    // reports the key's own code.
     {"Ctrl+A on AZERTY", SDL_SCANCODE_Q, SDLK_a, KMOD_LCTRL, 0x1001},
+    {"Ctrl+Q on AZERTY", SDL_SCANCODE_A, SDLK_q, KMOD_LCTRL, 0x1E11},
     // The keypad without NumLock moves; with it (or with Shift and NumLock) the digits type.
     {"keypad 8, NumLock off", SDL_SCANCODE_KP_8, SDLK_KP_8, 0, 0x4800},
     {"keypad 2, NumLock off", SDL_SCANCODE_KP_2, SDLK_KP_2, 0, 0x5000},
@@ -62,7 +109,9 @@ const keycase KEYS[] = {
     {"space", SDL_SCANCODE_SPACE, SDLK_SPACE, 0, 0},
     {"Ctrl+digit", SDL_SCANCODE_1, SDLK_1, KMOD_LCTRL, 0},
     {"Ctrl+Alt+letter", SDL_SCANCODE_A, SDLK_a, KMOD_LCTRL | KMOD_LALT, 0},
+    {"Ctrl+letter of a Cyrillic layout", SDL_SCANCODE_A, 0x444, KMOD_LCTRL, 0},
     {"F11", SDL_SCANCODE_F11, SDLK_F11, 0, 0},
+    {"F12", SDL_SCANCODE_F12, SDLK_F12, 0, 0},
     {"Shift", SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT, 0},
     {"Caps Lock", SDL_SCANCODE_CAPSLOCK, SDLK_CAPSLOCK, 0, 0},
     {"Print Screen", SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN, 0, 0},
@@ -70,87 +119,34 @@ const keycase KEYS[] = {
     {"unknown", SDL_SCANCODE_UNKNOWN, SDLK_UNKNOWN, 0, 0},
 };
 
-TEST(keytable, keyswithouttextgivetheirbiosword) {
-    for (const keycase& k : KEYS)
-        EXPECT_EQ(keyword(k.scancode, k.symbol, k.modifiers), k.word) << k.name;
+TEST(SdlKeys, KeyEventsGiveTheirBiosWordsThroughTheTranslator) {
+    for (const keycase& k : KEYS) {
+        host::translator t;
+        const std::vector<keyentry> got = t.key(host::sdlkeyevent(sdlevent(k.scancode, k.symbol, k.modifiers)));
+        const std::vector<keyentry> want = k.word ? std::vector<keyentry>{{k.word, 0, false}} : std::vector<keyentry>{};
+        EXPECT_EQ(got, want) << k.name;
+    }
 }
 
-TEST(keytable, textkeysreportthescancodeofthephysicalkey) {
-    struct {
+TEST(SdlKeys, TextAfterAKeyTakesThatKeysScanCode) {
+    const struct {
         SDL_Scancode scancode;
-        uint8_t scan;
+        uint16_t modifiers;
+        uint8_t scan;  // of the text "x" that follows; 0: the US keyboard's x
     } cases[] = {
-        {SDL_SCANCODE_A, 0x1E}, {SDL_SCANCODE_Q, 0x10}, {SDL_SCANCODE_M, 0x32},
-        {SDL_SCANCODE_Z, 0x2C}, {SDL_SCANCODE_1, 0x02}, {SDL_SCANCODE_0, 0x0B},
-        {SDL_SCANCODE_SPACE, 0x39}, {SDL_SCANCODE_SLASH, 0x35}, {SDL_SCANCODE_GRAVE, 0x29},
-        {SDL_SCANCODE_KP_7, 0x47}, {SDL_SCANCODE_KP_8, 0x48}, {SDL_SCANCODE_KP_9, 0x49},
-        {SDL_SCANCODE_KP_4, 0x4B}, {SDL_SCANCODE_KP_5, 0x4C}, {SDL_SCANCODE_KP_6, 0x4D},
-        {SDL_SCANCODE_KP_1, 0x4F}, {SDL_SCANCODE_KP_2, 0x50}, {SDL_SCANCODE_KP_3, 0x51},
-        {SDL_SCANCODE_KP_0, 0x52}, {SDL_SCANCODE_KP_PERIOD, 0x53}, {SDL_SCANCODE_KP_PLUS, 0x4E},
-        {SDL_SCANCODE_KP_MINUS, 0x4A}, {SDL_SCANCODE_KP_MULTIPLY, 0x37},
-        // Keys that type nothing leave no scan code for a later text.
-        {SDL_SCANCODE_LSHIFT, 0}, {SDL_SCANCODE_RETURN, 0}, {SDL_SCANCODE_UP, 0},
-        {SDL_SCANCODE_F1, 0}, {SDL_SCANCODE_UNKNOWN, 0},
+        {SDL_SCANCODE_A, 0, 0x1E},         {SDL_SCANCODE_Q, 0, 0x10},
+        {SDL_SCANCODE_SLASH, 0, 0x35},     {SDL_SCANCODE_NONUSHASH, 0, 0x2B},
+        {SDL_SCANCODE_KP_8, KMOD_NUM, 0x48}, {SDL_SCANCODE_KP_MULTIPLY, 0, 0x37},
+        {SDL_SCANCODE_LSHIFT, KMOD_LSHIFT, 0}, {SDL_SCANCODE_RETURN, 0, 0},
+        {SDL_SCANCODE_KP_8, 0, 0},         {SDL_SCANCODE_F1, 0, 0},
     };
-    for (const auto& c : cases) EXPECT_EQ(host::textscan(c.scancode), c.scan) << SDL_GetScancodeName(c.scancode);
-}
-
-std::vector<keyentry> words(std::initializer_list<uint16_t> ws) {
-    std::vector<keyentry> v;
-    for (uint16_t w : ws) v.push_back({w, 0, false});
-    return v;
-}
-
-TEST(typedtext, asciigetsthescancodeofitskey) {
-    // With no key behind the text (an input method's commit), the US keyboard's codes.
-    EXPECT_EQ(host::textentries("aZ1 ?~", 0), words({0x1E61, 0x2C5A, 0x0231, 0x3920, 0x353F, 0x297E}));
-    // The key that typed it: the keypad's 8 with NumLock, a letter on another layout.
-    EXPECT_EQ(host::textentries("8", 0x48), words({0x4838}));
-    EXPECT_EQ(host::textentries("a", 0x10), words({0x1061}));
-    // Only the first character came from that key.
-    EXPECT_EQ(host::textentries("88", 0x48), words({0x4838, 0x0938}));
-}
-
-TEST(typedtext, chinesebecomesgb2312pairswithscancodezero) {
-    struct {
-        const char* text;
-        std::vector<keyentry> entries;
-    } cases[] = {
-        {"的", {{0xB5, 0xC4, true}}},
-        {"你好", {{0xC4, 0xE3, true}, {0xBA, 0xC3, true}}},
-        // Full-width punctuation of an input method is GB2312 too.
-        {"，。！？：；", {{0xA3, 0xAC, true}, {0xA1, 0xA3, true}, {0xA3, 0xA1, true},
-                     {0xA3, 0xBF, true}, {0xA3, 0xBA, true}, {0xA3, 0xBB, true}}},
-        {"“”《》、", {{0xA1, 0xB0, true}, {0xA1, 0xB1, true}, {0xA1, 0xB6, true}, {0xA1, 0xB7, true},
-                   {0xA1, 0xA2, true}}},
-        {"ＡＢ１", {{0xA3, 0xC1, true}, {0xA3, 0xC2, true}, {0xA3, 0xB1, true}}},
-        // Mixed with ASCII, in order.
-        {"a的b", {{0x1E61, 0, false}, {0xB5, 0xC4, true}, {0x3062, 0, false}}},
-    };
-    for (const auto& c : cases) EXPECT_EQ(host::textentries(c.text, 0), c.entries) << c.text;
-    // The pair's words are the two bytes with scan code 0, as an input method gives them.
-    const auto de = host::textentries("的", 0x20);
-    ASSERT_EQ(de.size(), 1u);
-    EXPECT_EQ(de[0].first, 0x00B5);
-    EXPECT_EQ(de[0].second, 0x00C4);
-}
-
-TEST(typedtext, whatgb2312cannotholdisdroppedandtherestkept) {
-    struct {
-        const char* text;
-        std::vector<keyentry> entries;
-    } cases[] = {
-        {"😀", {}},                                   // no GB2312 form
-        {"€한", {}},
-        {"a😀的", {{0x1E61, 0, false}, {0xB5, 0xC4, true}}},
-        {"\xFF\xFE" "a", {{0x1E61, 0, false}}},       // bytes that are no UTF-8
-        {"\xE7\x9A" "a", {{0x1E61, 0, false}}},       // a character cut short
-        {"\xC0\xAF" "b", {{0x3062, 0, false}}},       // an overlong '/'
-        {"\xED\xA0\x80" "b", {{0x3062, 0, false}}},   // a surrogate
-        {"\t\r\x7F" "c", {{0x2E63, 0, false}}},       // control codes
-        {"", {}},
-    };
-    for (const auto& c : cases) EXPECT_EQ(host::textentries(c.text, 0), c.entries) << c.text;
+    for (const auto& c : cases) {
+        host::translator t;
+        t.key(host::sdlkeyevent(sdlevent(c.scancode, SDLK_UNKNOWN, c.modifiers)));
+        const uint8_t scan = c.scan ? c.scan : 0x2D;
+        EXPECT_EQ(t.text("x"), (std::vector<keyentry>{{uint16_t(scan << 8 | 'x'), 0, false}}))
+            << SDL_GetScancodeName(c.scancode);
+    }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // and out, and screens compared with reviewed PNGs.
 #include "support/harness.h"
 
+#include <iconv.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -11,7 +13,6 @@
 #include <thread>
 #include <vector>
 
-#include "pc/gbcodec.h"
 #include "pc/vga.h"
 
 namespace testing_support {
@@ -158,12 +159,20 @@ int machine::run(void (*entry)()) {
 }
 
 std::string gb2312(const std::string& utf8) {
-    auto gb = pc::utf8togb(utf8);
-    if (!gb) {
+    iconv_t cd = iconv_open("GB2312", "UTF-8");
+    std::string out(utf8.size() * 2 + 8, '\0');
+    char* in = const_cast<char*>(utf8.data());
+    size_t inleft = utf8.size();
+    char* to = out.data();
+    size_t outleft = out.size();
+    const bool whole = cd != iconv_t(-1) && iconv(cd, &in, &inleft, &to, &outleft) != size_t(-1);
+    if (cd != iconv_t(-1)) iconv_close(cd);
+    if (!whole) {
         ADD_FAILURE() << "\"" << utf8 << "\" has no GB2312 form";
         return {};
     }
-    return *gb;
+    out.resize(out.size() - outleft);
+    return out;
 }
 
 uint16_t takekey() {

@@ -36,7 +36,8 @@ public:
 // VELMORIN_REGEN_SCREENS=1 in the environment the reference is (re)written instead.
 ::testing::AssertionResult screenmatches(const std::string& name);
 
-// GB2312 bytes of a UTF-8 text, through iconv (for building fixtures and expectations).
+// GB2312 bytes of a UTF-8 text, through iconv: a reference apart from the PC's own codec,
+// for building fixtures and expectations.
 std::string gb2312(const std::string& utf8);
 
 // Takes the next key word from the keyboard BIOS (INT 16h services 1 and 0); 0 when none waits.

@@ -1,0 +1,52 @@
+// Key events and text to BIOS key entries, through the shared UTF-8 reader and GB2312 codec.
+#include "host/core/translator.h"
+
+#include "codec/gb2312.h"
+#include "codec/utf8.h"
+
+namespace host {
+
+std::optional<keyentry> textentry(char32_t codepoint, uint8_t scan) {
+    if (codepoint < 0x80) {
+        if (codepoint < 0x20 || codepoint == 0x7F) return std::nullopt;
+        const uint8_t s = scan ? scan : asciiscan(char(codepoint));
+        return keyentry{uint16_t(s << 8 | codepoint), 0, false};
+    }
+    const auto pair = codec::togb2312(codepoint);
+    if (!pair) return std::nullopt;
+    return keyentry{pair->first, pair->second, true};
+}
+
+std::vector<keyentry> textentries(std::string_view utf8, uint8_t scan) {
+    std::vector<keyentry> entries;
+    for (bool first = true; !utf8.empty(); first = false) {
+        const codec::utf8char c = codec::decodeutf8(utf8);
+        if (c.codepoint)
+            if (auto entry = textentry(*c.codepoint, first ? scan : 0)) entries.push_back(*entry);
+        utf8.remove_prefix(c.length);
+    }
+    return entries;
+}
+
+std::vector<keyentry> translator::key(const keyevent& e) {
+    textscan_ = 0;
+    if (!e.down || composing_) return {};
+    if (const uint16_t word = biosword(e.key, e.held, e.symbol)) return {{word, 0, false}};
+    textscan_ = textscan(e.key);
+    return {};
+}
+
+std::vector<keyentry> translator::text(std::string_view utf8) {
+    const uint8_t scan = composing_ ? 0 : textscan_;
+    textscan_ = 0;
+    return textentries(utf8, scan);
+}
+
+void translator::compositionstart() {
+    composing_ = true;
+    textscan_ = 0;
+}
+
+void translator::compositionend() { composing_ = false; }
+
+}  // namespace host

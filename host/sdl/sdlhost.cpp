@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "host/sdl/x11watch.h"
 #include "pc/vga.h"
 
 namespace host {
@@ -115,6 +116,7 @@ void sdl::openwindow() {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         fail(why);
     }
+    if (driver == "x11") watchx11(window_);
     SDL_SetWindowMinimumSize(window_, 160, 120);
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
@@ -139,6 +141,7 @@ void sdl::closewindow() {
     if (!window_) return;
     if (shadow_) SDL_FreeSurface(shadow_);
     shadow_ = nullptr;
+    unwatchx11();
     SDL_DestroyWindow(window_);
     window_ = nullptr;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -199,6 +202,7 @@ void sdl::handle(const SDL_Event& e, uint64_t now) {
         default: break;
         }
         break;
+    case SDL_SYSWMEVENT: endifdestroyed(e); break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: key(e.key, now); break;
     case SDL_TEXTINPUT:

@@ -9,7 +9,8 @@ source=$2
 cmake=${3:-cmake}
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# Read-only folders below must not stop the clean-up.
+trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
 # A prefix with a blank and Chinese in it: every path in the launcher must be quoted.
 prefix="$work/安装 prefix"
 failures=0
@@ -142,13 +143,85 @@ for xdg in unset relative/data; do
     [ ! -e "$elsewhere/relative" ] || fail "XDG_DATA_HOME $xdg: a play folder under the current directory"
 done
 
-# A bad option fails at once with a message, before any play folder is made or program run.
-status=0
-XDG_DATA_HOME="$work/bad" "$prefix/bin/velmorin" --bogus >"$work/bad.out" 2>"$work/bad.err" || status=$?
-[ "$status" -ne 0 ] || fail "--bogus: status 0"
-grep -q -- "--bogus" "$work/bad.err" || fail "--bogus: no message naming it: $(cat "$work/bad.err")"
-[ ! -e "$work/bad" ] || fail "--bogus: a play folder was made"
 "$prefix/bin/velmorin" --help | grep -q -- "--uc" || fail "--help does not name --uc"
+
+# ---- the launcher's failures ---------------------------------------------------------------------
+# refused WHAT STATUS LINE COMMAND...: COMMAND (the launcher, with the environment it needs)
+# fails with STATUS, prints nothing on stdout and exactly one line on stderr, which matches the
+# pattern LINE: the launcher's own, with no message of the tools it calls beside it.
+refused() {
+    local what=$1 want=$2 line=$3
+    shift 3
+    local status=0
+    (cd "$elsewhere" && exec timeout 10 "$@") >"$work/refused.out" 2>"$work/refused.err" || status=$?
+    local said
+    said=$(cat "$work/refused.err")
+    [ "$status" -eq "$want" ] || fail "$what: status $status, not $want ($said)"
+    # shellcheck disable=SC2053  # LINE is a pattern
+    [[ "$(wc -l <"$work/refused.err")" -eq 1 && "$said" == $line ]] ||
+        fail "$what: stderr is not one line like '$line' but: '$said'"
+    [ ! -s "$work/refused.out" ] || fail "$what: stdout: $(cat "$work/refused.out")"
+}
+# The tools' reasons in their own words, untranslated; no display, so that a program started
+# by mistake ends at once.
+launcher=(env -u XDG_DATA_HOME -u DISPLAY -u WAYLAND_DISPLAY LC_ALL=C HOME="$work/home")
+bad="$work/bad"
+mkdir "$bad"
+
+refused "--bogus" 64 "velmorin: unknown option --bogus (try --help)" \
+    "${launcher[@]}" XDG_DATA_HOME="$bad/xdg" "$prefix/bin/velmorin" --bogus
+[ ! -e "$bad/xdg" ] || fail "--bogus: a play folder was made"
+
+mkdir "$bad/lonely"
+cp "$prefix/bin/velmorin" "$bad/lonely/"
+refused "a launcher without its programs" 69 \
+    "velmorin: the game is not installed completely (no $bad/lonely/velmorin-hz or *)" \
+    "${launcher[@]}" XDG_DATA_HOME="$bad/xdg" "$bad/lonely/velmorin"
+
+refused "no HOME and a relative XDG_DATA_HOME" 78 \
+    "velmorin: no place for the play folder: HOME is not set, nor XDG_DATA_HOME to an absolute path" \
+    "${launcher[@]}" XDG_DATA_HOME=relative env -u HOME "$prefix/bin/velmorin"
+
+# A file where a folder should be: XDG_DATA_HOME itself, or the play folder. It stays as it was.
+echo "not a folder" >"$bad/file"
+refused "XDG_DATA_HOME is a file" 73 \
+    "velmorin: cannot make the play folder $bad/file/velmorin: $bad/file is not a folder" \
+    "${launcher[@]}" XDG_DATA_HOME="$bad/file" "$prefix/bin/velmorin"
+mkdir "$bad/xdg"
+echo "not a folder" >"$bad/xdg/velmorin"
+refused "the play folder is a file" 73 \
+    "velmorin: cannot make the play folder $bad/xdg/velmorin: $bad/xdg/velmorin is not a folder" \
+    "${launcher[@]}" XDG_DATA_HOME="$bad/xdg" "$prefix/bin/velmorin"
+[ "$(cat "$bad/xdg/velmorin")" = "not a folder" ] || fail "the play folder is a file: the file changed"
+
+# A full play folder: every write beyond 1 KiB fails (with the signal ignored, write() says
+# "File too large"), so the first shipped file breaks off; its partial copy is removed.
+mkdir "$bad/full"
+refused "a full play folder" 73 \
+    "velmorin: cannot copy * into the play folder $bad/full/velmorin: File too large" \
+    bash -c 'trap "" XFSZ; ulimit -f 1; exec "$@"' limited \
+    "${launcher[@]}" XDG_DATA_HOME="$bad/full" "$prefix/bin/velmorin"
+[ -z "$(ls -A "$bad/full/velmorin")" ] || fail "a full play folder: left $(ls -A "$bad/full/velmorin")"
+
+# Read-only folders. Root writes into them anyway, so as root the launcher runs as nobody there.
+player=()
+if [ "$(id -u)" -eq 0 ]; then
+    player=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+    command -v setpriv >/dev/null || player=()
+    chmod 755 "$work"  # the installed tree and the folders below must be open to nobody
+fi
+if [ "$(id -u)" -eq 0 ] && [ ${#player[@]} -eq 0 ]; then
+    echo "skipped the read-only play folders: running as root without setpriv"
+else
+    mkdir -p "$bad/readonly" "$bad/readonlyplay/velmorin"
+    chmod 555 "$bad/readonly" "$bad/readonlyplay/velmorin"
+    refused "a read-only XDG_DATA_HOME" 73 \
+        "velmorin: cannot make the play folder $bad/readonly/velmorin: Permission denied" \
+        "${player[@]}" "${launcher[@]}" XDG_DATA_HOME="$bad/readonly" "$prefix/bin/velmorin"
+    refused "a read-only play folder" 73 \
+        "velmorin: cannot copy * into the play folder $bad/readonlyplay/velmorin: Permission denied" \
+        "${player[@]}" "${launcher[@]}" XDG_DATA_HOME="$bad/readonlyplay" "$prefix/bin/velmorin"
+fi
 
 if [ "$failures" -gt 0 ]; then
     echo "$failures failure(s)" >&2

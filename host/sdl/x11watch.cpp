@@ -1,0 +1,73 @@
+// The end of the X connection: Xlib's fatal error handlers replaced through libX11 as SDL
+// loaded it, so that the game needs no link to it.
+#include "host/sdl/x11watch.h"
+
+#include <SDL_syswm.h>
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "host/sdl/sdlhost.h"
+
+namespace host {
+namespace {
+
+using errorhandler = int (*)(Display*, XErrorEvent*);
+using ioerrorhandler = int (*)(Display*);
+
+Window watched = 0;
+errorhandler chained = nullptr;  // the handler before ours, for errors that are not ours
+std::string displayname;
+constexpr const char* DESTROYED = "the window was destroyed by another program";
+
+// At once, from inside Xlib: nothing the program holds is finished or recorded, and the
+// records on disk are whole at any moment, since they are replaced by a rename.
+[[noreturn]] void end(const std::string& why) {
+    std::fprintf(stderr, "velmorin: %s\n", why.c_str());
+    _exit(STATUS_NODISPLAY);
+}
+
+int connectionlost(Display*) { end("lost the connection to the display " + displayname); }
+
+int windowerror(Display* display, XErrorEvent* e) {
+    // SDL may touch the window before the event of its destruction comes.
+    const bool gone = e->error_code == BadWindow || e->error_code == BadDrawable;
+    if (watched && e->resourceid == watched && gone) end(DESTROYED);
+    return chained ? chained(display, e) : 0;
+}
+
+}  // namespace
+
+void watchx11(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    // Never closed: the handlers must outlive SDL's own hold on the library.
+    void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (!x11) return;
+    const auto seterror =
+        reinterpret_cast<errorhandler (*)(errorhandler)>(dlsym(x11, "XSetErrorHandler"));
+    const auto setioerror =
+        reinterpret_cast<ioerrorhandler (*)(ioerrorhandler)>(dlsym(x11, "XSetIOErrorHandler"));
+    const auto name = reinterpret_cast<char* (*)(Display*)>(dlsym(x11, "XDisplayString"));
+    if (!seterror || !setioerror) return;
+    displayname = name ? name(info.info.x11.display) : "";
+    watched = info.info.x11.window;
+    const errorhandler before = seterror(windowerror);
+    if (before != windowerror) chained = before;
+    setioerror(connectionlost);
+    // The destruction reaches SDL as an X event only: SDL passes those on when asked.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+
+void unwatchx11() { watched = 0; }
+
+void endifdestroyed(const SDL_Event& e) {
+    if (!watched || e.type != SDL_SYSWMEVENT || e.syswm.msg->subsystem != SDL_SYSWM_X11) return;
+    const XEvent& x = e.syswm.msg->msg.x11.event;
+    if (x.type == DestroyNotify && x.xdestroywindow.window == watched) end(DESTROYED);
+}
+
+}  // namespace host

@@ -1,0 +1,17 @@
+// The end of the X connection under the window: the game ends with a line of its own.
+#pragma once
+#include <SDL.h>
+
+namespace host {
+
+// After SDL's x11 driver opened the window: a lost connection to the X server (the server
+// ended, or the game's client was killed) and the window destroyed by another client end the
+// process at once, with one line on stderr and STATUS_NODISPLAY, in place of Xlib's message
+// and status 1. Without libX11 in the process it does nothing.
+void watchx11(SDL_Window* window);
+// Before the host destroys the window itself: errors on it are no longer another's doing.
+void unwatchx11();
+// Ends the process when e is SDL's copy of the X event that the watched window was destroyed.
+void endifdestroyed(const SDL_Event& e);
+
+}  // namespace host

@@ -1,0 +1,138 @@
+#!/usr/bin/env bash
+# The desktop game when its X connection goes: the real program in a window on a private Xvfb,
+# its client killed, its window destroyed, the server ended. Each ends the game at once with
+# status 69 and exactly one line of the game's own on stderr; a close stays a quiet status 0.
+# usage: lostdisplay_test.sh PROGRAM BUILD_DATA SOURCE_DATA
+set -euo pipefail
+program=$(realpath "$1")
+built=$(realpath "$2")
+shipped=$(realpath "$3")
+for tool in Xvfb xdotool; do
+    command -v "$tool" >/dev/null || { echo "FAIL: no $tool (tools/deps.sh installs it)" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+server=""
+game=""
+# stop: ends what a scene left running. The server is asked, so that it removes its socket
+# and lock file.
+stop() {
+    if [ -n "$game" ]; then
+        kill -KILL "$game" 2>/dev/null || true
+        wait "$game" 2>/dev/null || true
+    fi
+    if [ -n "$server" ]; then
+        kill -TERM "$server" 2>/dev/null || true
+        wait "$server" 2>/dev/null || true
+    fi
+    game=""
+    server=""
+}
+trap 'stop; rm -rf "$work"' EXIT
+# A sanitizer build checks for leaks at the normal end; SDL's session-bus library (there is no
+# bus here) leaks one allocation of its own there, which is not the game's.
+printf 'leak:libdbus-1.so\n' >"$work/leaks.supp"
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+# within SECONDS COMMAND...: true as soon as COMMAND succeeds, false after SECONDS.
+within() {
+    local tries=$(($1 * 20))
+    shift
+    for _ in $(seq "$tries"); do
+        "$@" && return 0
+        sleep 0.05
+    done
+    return 1
+}
+running() { kill -0 "$1" 2>/dev/null; }
+ended() { ! running "$1"; }
+
+# scene STATE ACTION STATUS LINE: the game in a fresh play folder on a fresh server, brought
+# to STATE (name: asking for the player's name, its caret blinking; menu: the main menu, where
+# nothing moves and the host makes no X request), then ACTION; the game must end within a few
+# seconds with STATUS and stderr exactly LINE (with SCREEN the server's display name; nothing
+# for an empty LINE).
+scene() {
+    local state=$1 action=$2 want=$3 line=$4
+    local what="$action at the $state"
+    local play="$work/play" display="$work/display"
+    rm -rf "$play" "$display"
+    mkdir "$play"
+    cp "$built"/hzk16 "$built"/*.pic "$shipped"/*.qv "$play/"
+    ls -A "$play" >"$work/before"
+
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display" 2>/dev/null &
+    server=$!
+    within 10 test -s "$display" || { fail "$what: Xvfb did not start"; stop; return; }
+    local screen=":$(cat "$display")"
+    (cd "$play" && exec env -u DBUS_SESSION_BUS_ADDRESS -u XMODIFIERS -u WAYLAND_DISPLAY \
+        -u SDL_VIDEODRIVER DISPLAY="$screen" SDL_AUDIODRIVER=dummy \
+        LSAN_OPTIONS="suppressions=$work/leaks.supp:print_suppressions=0" "$program") \
+        >"$work/out" 2>"$work/err" &
+    game=$!
+    local window=""
+    for _ in $(seq 200); do
+        window=$(DISPLAY=$screen xdotool search --name '^Velmorin' 2>/dev/null | head -n 1) || true
+        [ -z "$window" ] && running "$game" || break
+        sleep 0.1
+    done
+    if [ -z "$window" ]; then
+        fail "$what: no window appeared: $(cat "$work/err")"
+        stop
+        return
+    fi
+    if [ "$state" = menu ]; then
+        DISPLAY=$screen xdotool mousemove --window "$window" 8 8 windowfocus "$window" \
+            key --delay 60 v e l Return >/dev/null 2>&1
+        sleep 1.5
+    fi
+    running "$game" || fail "$what: the game ended before the action: $(cat "$work/err")"
+
+    case "$action" in
+        client-killed) DISPLAY=$screen xdotool windowkill "$window" ;;
+        window-destroyed) DISPLAY=$screen xdotool windowclose "$window" 2>/dev/null ;;
+        # Unmapped first, the window is idle and gone without SDL touching it afterwards:
+        # only the event of its destruction tells.
+        unmapped-window-destroyed)
+            DISPLAY=$screen xdotool windowunmap --sync "$window"
+            sleep 0.5
+            DISPLAY=$screen xdotool windowclose "$window" 2>/dev/null ;;
+        server-ended) kill -TERM "$server" ;;
+        terminated) kill -TERM "$game" ;;
+    esac
+
+    local status=0
+    if within 10 ended "$game"; then
+        wait "$game" || status=$?
+        game=""
+    else
+        fail "$what: the game still runs 10 seconds later"
+    fi
+    stop
+
+    [ "$status" -eq "$want" ] || fail "$what: status $status, not $want"
+    line=${line//SCREEN/$screen}
+    if [ -n "$line" ]; then printf '%s\n' "$line"; fi >"$work/expected"
+    cmp -s "$work/err" "$work/expected" ||
+        fail "$what: stderr is not exactly '$line' but: '$(cat "$work/err")'"
+    ls -A "$play" | cmp -s - "$work/before" || fail "$what: the play folder changed: $(ls -A "$play")"
+    echo "$what: status $status"
+}
+
+lost="velmorin: lost the connection to the display SCREEN"
+destroyed="velmorin: the window was destroyed by another program"
+scene name client-killed 69 "$lost"
+scene menu server-ended 69 "$lost"
+scene name window-destroyed 69 "$destroyed"
+scene menu unmapped-window-destroyed 69 "$destroyed"
+scene name terminated 0 ""
+
+if [ "$failures" -gt 0 ]; then
+    echo "$failures failure(s)" >&2
+    exit 1
+fi
+echo "lost display: all checks passed"

@@ -3,6 +3,7 @@
 set -euo pipefail
 packages=(build-essential cmake pkg-config clang libclang-rt-dev libgtest-dev googletest
   libsdl2-dev libpng-dev unifont xvfb xauth xdotool x11-xserver-utils)
+packages+=(dpkg-dev lintian appstream)  # the Debian package: shlibdeps, its checks (tools/package.sh)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

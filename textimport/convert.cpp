@@ -57,7 +57,8 @@ bool space(char32_t c) { return narrowspace(c) || c == 0x3000; }
 bool lineend(char32_t c) { return c == '\n' || c == '\r' || c == 0x2028 || c == 0x2029; }
 
 bool asciiletter(char32_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool asciialnum(char32_t c) { return asciiletter(c) || (c >= '0' && c <= '9'); }
+bool asciidigit(char32_t c) { return c >= '0' && c <= '9'; }
+bool asciialnum(char32_t c) { return asciiletter(c) || asciidigit(c); }
 
 // The Chinese mark of an ASCII punctuation mark; 0 for one that has none.
 char32_t chinesemark(char32_t c) {
@@ -95,8 +96,9 @@ public:
             const char32_t c = chars[i].c;
             const char32_t before = i > 0 ? chars[i - 1].c : 0;
             const char32_t after = i + 1 < chars.size() ? chars[i + 1].c : 0;
-            // A mark between two letters or digits belongs to a word or a number: 3.14, e.g, 12:30.
-            const bool inword = asciialnum(before) && asciialnum(after);
+            // A mark that belongs to a word or a number: Node.js and 3.14, 1,000 and 12:30.
+            const bool inword = (c == '.' && asciialnum(before) && asciialnum(after)) ||
+                                ((c == ',' || c == ':') && asciidigit(before) && asciidigit(after));
             if (narrowspace(c)) {
                 text_ += ' ';
             } else if (c >= 0x80) {

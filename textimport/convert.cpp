@@ -123,6 +123,7 @@ public:
                 ascii(c);
             }
         }
+        if (text_.find_first_not_of(' ') == std::string::npos) return;  // all of it was skipped
         out_.text += text_;
         out_.text += '\n';
     }

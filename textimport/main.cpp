@@ -274,8 +274,9 @@ int list(const std::string& folder, const std::string& shipped) {
     if (texts.empty()) {
         std::printf("no practice text in %s\n", folder.c_str());
     } else {
-        std::printf("%zu texts in %s: %zu shipped (%zu changed), %zu of your own\n", texts.size(), folder.c_str(),
-                    fromshipped, changed, texts.size() - fromshipped);
+        std::printf("%zu %s in %s: %zu shipped (%zu changed), %zu of your own\n", texts.size(),
+                    texts.size() == 1 ? "text" : "texts", folder.c_str(), fromshipped, changed,
+                    texts.size() - fromshipped);
     }
     return 0;
 }

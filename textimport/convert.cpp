@@ -86,7 +86,8 @@ std::string codepoint(char32_t c) {
     return text;
 }
 
-// One paragraph into GB2312, counting what the conversion reports.
+// One paragraph into GB2312, counting what the conversion reports: first the characters it is
+// made of, then, without the spaces that skipped characters may have left at its ends, bytes.
 class paragraph {
 public:
     paragraph(conversion& out, const options& how, size_t line) : out_(out), how_(how), line_(line) {}
@@ -100,7 +101,7 @@ public:
             const bool inword = (c == '.' && asciialnum(before) && asciialnum(after)) ||
                                 ((c == ',' || c == ':') && asciidigit(before) && asciidigit(after));
             if (narrowspace(c)) {
-                text_ += ' ';
+                units_ += ' ';
             } else if (c >= 0x80) {
                 for (const char32_t g : gbform(c)) gb(g, chars[i]);
             } else if (asciialnum(c)) {
@@ -123,17 +124,26 @@ public:
                 ascii(c);
             }
         }
-        if (text_.find_first_not_of(' ') == std::string::npos) return;  // all of it was skipped
-        out_.text += text_;
+        const size_t first = units_.find_first_not_of(U" \u3000");
+        if (first == std::u32string::npos) return;
+        for (const char32_t u : std::u32string_view(units_).substr(first, units_.find_last_not_of(U" \u3000") + 1 - first)) {
+            if (u < 0x80) {
+                out_.text += char(u);
+                if (u != ' ') ++out_.halfwidth;
+            } else {
+                const codec::gbpair pair = *codec::togb2312(u);
+                out_.text += char(pair.first);
+                out_.text += char(pair.second);
+                ++out_.characters;
+            }
+        }
         out_.text += '\n';
     }
 
 private:
     void gb(char32_t c, const character& at) {
-        if (const auto pair = codec::togb2312(c)) {
-            text_ += char(pair->first);
-            text_ += char(pair->second);
-            ++out_.characters;
+        if (codec::togb2312(c)) {
+            units_ += c;
         } else if (how_.skip) {
             ++out_.skipped;
         } else if (++out_.missing <= MISSING_SHOWN) {
@@ -149,19 +159,12 @@ private:
     }
 
     // A letter, digit or sign: its full-width form when asked for and GB2312 has it.
-    void ascii(char32_t c) {
-        if (how_.fullwidth && codec::togb2312(c + 0xFEE0)) {
-            gb(c + 0xFEE0, {c, 0});
-        } else {
-            text_ += char(c);
-            ++out_.halfwidth;
-        }
-    }
+    void ascii(char32_t c) { units_ += how_.fullwidth && codec::togb2312(c + 0xFEE0) ? c + 0xFEE0 : c; }
 
     conversion& out_;
     const options& how_;
     size_t line_;
-    std::string text_;
+    std::u32string units_;  // ASCII, and characters GB2312 has
     bool doubleopen_ = true, singleopen_ = true;  // straight quotes pair up within a paragraph
 };
 

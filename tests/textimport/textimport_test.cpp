@@ -127,7 +127,7 @@ const textcase TEXTS[] = {
     {"NotInGb2312", "好\n\n　　甲乙龍\n", "UTF-8", {}, "!line 3, column 5: 龍 (U+9F8D) is not in GB2312"},
     {"Utf16SurrogatePair", "好😀\n", "UTF-16BE", from(source::utf16be), "!line 1, column 2: 😀 (U+1F600) is not in GB2312"},
     {"EmojiInGb18030", "好😀\n", "GB18030", {}, "!line 1, column 2: 😀 (U+1F600) is not in GB2312", encoding::gb18030},
-    {"SkipDropsThem", "龍好鳳\n😀 😀\n", "UTF-8", {.skip = true}, "好\n"},
+    {"SkipDropsThem", "龍好鳳\n😀 😀\n龍 甲　龍\n", "UTF-8", {.skip = true}, "好\n甲\n"},
     {"BinaryFile", std::string("\x89PNG\r\n\x1A\n\0\0", 10), "", {}, "!not a text file (byte 1Ah at offset 6)"},
     {"CtrlZInTheMiddle", "甲\x1A乙\n", "UTF-8", {}, "!not a text file (byte 1Ah at offset 3)"},
     {"ControlInUtf16", std::string("\xFF\xFE\x60\x4F\x01\x00", 6), "", {}, "!not a text file (U+0001 at line 1, column 2)",

@@ -4,43 +4,22 @@
 // of the Basic Multilingual Plane as "{index, codepoint, count}," runs, where index counts the
 // four-byte codes from 81 30 81 30 on. The four-byte codes past the plane follow one formula
 // and are not tabled.
-#include <iconv.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <vector>
 
+#include "tools/tablefile.h"
+
 namespace {
 
-// One conversion through iconv: the code point it gave, or 0 when it refused or gave more.
+// The one code point iconv gave for the code, 0 when it refused or gave more.
 uint32_t decode(iconv_t cd, const uint8_t* in, size_t length) {
-    uint8_t out[8];
-    char* ip = const_cast<char*>(reinterpret_cast<const char*>(in));
-    char* op = reinterpret_cast<char*>(out);
-    size_t il = length, ol = sizeof out;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(cd, &ip, &il, &op, &ol) == size_t(-1) || il != 0 || op - reinterpret_cast<char*>(out) != 4)
-        return 0;
-    return uint32_t(out[0] | out[1] << 8 | out[2] << 16 | out[3] << 24);
-}
-
-bool write(const char* path, const std::vector<char>& text) {
-    FILE* f = std::fopen(path, "w");
-    if (!f) {
-        std::perror(path);
-        return false;
-    }
-    std::fwrite(text.data(), 1, text.size(), f);
-    return std::fclose(f) == 0;
-}
-
-void append(std::vector<char>& text, const char* format, uint32_t a, uint32_t b = 0, uint32_t c = 0) {
-    char line[64];
-    const int n = std::snprintf(line, sizeof line, format, a, b, c);
-    text.insert(text.end(), line, line + n);
+    return tablefile::codepoint(tablefile::convert(cd, in, length));
 }
 
 }  // namespace
+
+using tablefile::append;
 
 int main(int argc, char** argv) {
     if (argc != 3) {
@@ -78,5 +57,5 @@ int main(int argc, char** argv) {
     }
     if (count > 0) append(four, "{%u, 0x%X, %u},\n", start, first, count);
     iconv_close(cd);
-    return write(argv[1], two) && write(argv[2], four) ? 0 : 1;
+    return tablefile::write(argv[1], two) && tablefile::write(argv[2], four) ? 0 : 1;
 }

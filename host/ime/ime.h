@@ -48,7 +48,8 @@ struct Api {
     bool (*start)(Engine*);
     // Why it could not start, to show the player once; empty while it can.
     const std::string& (*failure)(const Engine*);
-    // False when another instance holds the user folder: this one then does not learn.
+    // False when another instance holds the user folder, or it cannot be made: this one
+    // then types without learning.
     bool (*learns)(Engine*);
     // Chooses the schema (pinyin when never chosen); whatever is composed is dropped.
     bool (*selectschema)(Engine*, Schema);

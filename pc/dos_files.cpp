@@ -1,6 +1,8 @@
 // DOS file streams: raw and text mode over host files, renaming and removing, and the
 // disk faults tests can inject.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -11,6 +13,7 @@
 #include <unordered_set>
 
 #include "pc/dos.h"
+#include "pc/hostfile.h"
 #include "pc/pc.h"
 
 struct dosfile {
@@ -50,22 +53,30 @@ void used(long& left, size_t bytes) {
 bool limitsreads(const dosfile* f) { return faults.readsof.empty() || faults.readsof == f->name; }
 
 struct modeinfo {
-    const char* host;
+    int flags;          // for open(2); "wb" truncates only once the file is known regular
+    const char* stdio;  // for fdopen
     bool text;
+    bool truncates;
 };
 
 std::optional<modeinfo> parsemode(std::string_view mode) {
-    if (mode == "r" || mode == "rt") return modeinfo{"rb", true};
-    if (mode == "rb") return modeinfo{"rb", false};
-    if (mode == "wb") return modeinfo{"wb", false};
-    if (mode == "r+b" || mode == "rb+") return modeinfo{"r+b", false};
-    if (mode == "ab") return modeinfo{"ab", false};
+    if (mode == "r" || mode == "rt") return modeinfo{O_RDONLY, "rb", true, false};
+    if (mode == "rb") return modeinfo{O_RDONLY, "rb", false, false};
+    if (mode == "wb") return modeinfo{O_WRONLY | O_CREAT, "wb", false, true};
+    if (mode == "r+b" || mode == "rb+") return modeinfo{O_RDWR, "r+b", false, false};
+    if (mode == "ab") return modeinfo{O_WRONLY | O_CREAT | O_APPEND, "ab", false, false};
     return std::nullopt;
 }
 
-bool regularfile(std::FILE* f) {
-    struct stat st {};
-    return fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
+dosfile* openstream(int fd, const char* stdio, const std::filesystem::path& path, bool text) {
+    std::FILE* file = fdopen(fd, stdio);
+    if (!file) {
+        ::close(fd);
+        return nullptr;
+    }
+    auto f = new dosfile{file, path.filename().string(), text};
+    streams.insert(f);
+    return f;
 }
 
 }  // namespace
@@ -101,21 +112,20 @@ dosfile* dosopen(const char* name, const char* mode) {
     if (!name || !mode) return nullptr;
     auto how = pc::parsemode(mode);
     if (!how) return nullptr;
-    bool creates = how->host[0] == 'w' || how->host[0] == 'a';
-    bool writes = creates || how->host[1] == '+';
+    const bool creates = how->flags & O_CREAT;
+    const bool writes = (how->flags & O_ACCMODE) != O_RDONLY;
     if (writes && pc::faults.readonly) return nullptr;
     auto path = creates ? pc::dos::target(name) : pc::dos::existing(name);
     if (!path) return nullptr;
     if (pc::faults.unreadable.count(path->filename().string())) return nullptr;
-    std::FILE* file = std::fopen(path->c_str(), how->host);
-    if (!file) return nullptr;
-    if (!pc::regularfile(file)) {  // a directory or a device is no DOS file
-        std::fclose(file);
+    // A directory, a FIFO, a device or a socket is no DOS file.
+    const int fd = pc::openregular(path->c_str(), how->flags);
+    if (fd < 0) return nullptr;
+    if (how->truncates && ftruncate(fd, 0) != 0) {
+        ::close(fd);
         return nullptr;
     }
-    auto f = new dosfile{file, path->filename().string(), how->text};
-    pc::streams.insert(f);
-    return f;
+    return pc::openstream(fd, how->stdio, *path, how->text);
 }
 
 int dosclose(dosfile* f) {

@@ -86,7 +86,8 @@ constexpr int DOS_SEEK_SET = 0;
 constexpr int DOS_SEEK_CUR = 1;
 constexpr int DOS_SEEK_END = 2;
 // mode "r" or "rt": text stream (carriage returns dropped, Ctrl-Z ends it until the next seek);
-// "rb": raw bytes; "wb": raw bytes, created or truncated. nullptr when it cannot be opened.
+// "rb": raw bytes; "wb": raw bytes, created or truncated. nullptr when it cannot be opened; only
+// ordinary files open (never a device), and an open never waits.
 dosfile* dosopen(const char* name, const char* mode);
 int dosclose(dosfile* f);
 int dosgetc(dosfile* f);                                   // a byte 0..255 or DOS_EOF

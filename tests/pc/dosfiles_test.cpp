@@ -1,7 +1,10 @@
-// DOS file streams: text and raw modes, seeking, end of file, names, rename and remove,
-// and the run-time's memory, random numbers and exit.
+// DOS file streams: text and raw modes, seeking, end of file, names, rename and remove, what
+// is no ordinary file, and the run-time's memory, random numbers and exit.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <set>
 #include <string>
 #include <vector>
@@ -175,6 +178,56 @@ TEST_F(dosfiles, renameReplacesTheTargetAndRemoveDeletes) {
     std::filesystem::create_directory(pc.dir / "d");
     EXPECT_NE(dosremove("d"), 0);
     EXPECT_TRUE(pc.exists("d"));
+}
+
+using special = testing_support::machine::special;
+using namespace std::chrono_literals;
+
+struct DosFiles : dosfiles {};
+
+bool isfifo(const std::filesystem::path& p) {
+    return std::filesystem::is_fifo(std::filesystem::symlink_status(p));
+}
+
+// A FIFO, a socket or a device is no DOS file: every mode refuses it at once, as a missing
+// file, and leaves it as it was. A FIFO with nobody at either end would block an open for
+// reading until a writer came, and one for writing fail; held open at both ends, any open
+// would succeed.
+TEST_F(DosFiles, WhatIsNoOrdinaryFileIsRefusedAtOnceInEveryMode) {
+    const struct {
+        const char* what;
+        special kind;
+        bool heldopen;  // this test holds the FIFO open at both ends
+    } cases[] = {
+        {"a FIFO", special::fifo, false},
+        {"a FIFO held open", special::fifo, true},
+        {"a socket", special::socket, false},
+        {"a link to /dev/null", special::linktonull, false},
+        {"a link to /dev/zero", special::linktozero, false},
+        {"a directory", special::directory, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        pc.putspecial("x.dat", c.kind);
+        const int ends = c.heldopen ? ::open((pc.dir / "x.dat").c_str(), O_RDWR | O_NONBLOCK) : -1;
+        ASSERT_EQ(ends >= 0, c.heldopen);
+        {
+            testing_support::deadline guard(10s, std::string("opening ") + c.what);
+            for (const char* mode : {"r", "rb", "r+b", "wb", "ab"})
+                EXPECT_EQ(dosopen("x.dat", mode), nullptr) << mode;
+        }
+        EXPECT_EQ(pc::openfiles(), 0u);
+        if (ends >= 0) ::close(ends);
+        EXPECT_EQ(isfifo(pc.dir / "x.dat"), c.kind == special::fifo);
+        std::filesystem::remove(pc.dir / "x.dat");
+    }
+    // Through a link, an ordinary file is one all the same.
+    pc.put("real", "abc");
+    pc.putlink("x.dat", "real");
+    dosfile* f = dosopen("x.dat", "rb");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(readall(f), "abc");
+    dosclose(f);
 }
 
 TEST_F(dosfiles, powerOnClosesWhatWasLeftOpen) {

@@ -24,8 +24,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Never destroyed: the exit handler that removes the folder runs after the statics made
+// before it was registered are gone.
 fs::path& directory() {
-    static fs::path dir = [] {
+    static fs::path& dir = *new fs::path([] {
         // In memory where there is such a folder: a save commits its file and the folder to
         // the disk, which would cost most of each input's time there.
         std::error_code ec;
@@ -42,7 +44,7 @@ fs::path& directory() {
             fs::remove_all(directory(), ec);
         });
         return fs::path(templ);
-    }();
+    }());
     return dir;
 }
 

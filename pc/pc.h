@@ -92,7 +92,7 @@ void unreadable(const std::string& name, bool on = true);  // opening this host 
 // host file's name, before the step is done. Returning false fails the step as a disk error
 // would; a test may also end the process there, as a kill would. Empty: none.
 void onfilestep(std::function<bool(std::string_view step, const std::string& name)> gate);
-void uniquenames(uint64_t seed);  // the names doscreateunique tries from now: the same each time
+void uniquenames(uint64_t seed);  // the names doscreateunique tries from now, the same for a seed
 
 // Watches the memory DOS hands out (tests): called after each granted dosalloc and before
 // each dosfree of a block DOS handed out. Empty functions stop watching; power-on clears both.

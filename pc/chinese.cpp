@@ -1,19 +1,22 @@
 // The resident Chinese system: its installation check (interrupt 2Fh, AX = DB00h) and the
 // 16 x 16 glyph service (interrupt 7Fh), with glyphs taken from GNU Unifont.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <fstream>
+#include <cerrno>
 #include <map>
 #include <memory>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
 
 #include "pc/gbcodec.h"
+#include "pc/hostfile.h"
 #include "pc/memory.h"
 #include "pc/pc.h"
 #include "pc/widen.h"
@@ -83,13 +86,7 @@ bool parseline(std::string_view line, char32_t& cp, glyphrecord& record) {
     return true;
 }
 
-std::shared_ptr<const glyphtable> parse(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return nullptr;
-    std::ostringstream whole;
-    whole << in.rdbuf();
-    if (in.bad()) return nullptr;
-    std::string text = whole.str();
+std::shared_ptr<const glyphtable> parse(const std::string& text) {
     auto table = std::make_shared<glyphtable>(GB_ROWS * GB_COLUMNS);
     const auto& slots = gbslots();
     std::string_view rest(text);
@@ -109,16 +106,41 @@ std::shared_ptr<const glyphtable> parse(const std::string& path) {
     return table;
 }
 
-// Parsed tables by file (path, size and time, so a rewritten file is read again).
+// The whole file, read from a descriptor already open.
+std::optional<std::string> readall(int fd) {
+    std::string text;
+    char chunk[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return std::nullopt;
+        if (got == 0) return text;
+        text.append(chunk, size_t(got));
+    }
+}
+
+// Parsed tables by file (path, size and time, so a rewritten file is read again). The file is
+// opened first and its kind, size and time taken from that open file: a FIFO or a device never
+// holds the PC up, and nothing can be swapped in between the look and the read.
 std::shared_ptr<const glyphtable> load(const std::string& path) {
+    const int fd = openregular(path.c_str(), O_RDONLY);
+    if (fd < 0) return nullptr;
     struct stat st {};
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+    if (fstat(fd, &st) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
     using key = std::tuple<std::string, off_t, int64_t, long>;
     static std::map<key, std::shared_ptr<const glyphtable>> cache;
     key k{path, st.st_size, int64_t(st.st_mtim.tv_sec), st.st_mtim.tv_nsec};
-    if (auto it = cache.find(k); it != cache.end()) return it->second;
-    auto table = parse(path);
-    if (table) cache[k] = table;
+    std::shared_ptr<const glyphtable> table;
+    if (auto it = cache.find(k); it != cache.end()) {
+        table = it->second;
+    } else if (auto text = readall(fd)) {
+        table = parse(*text);
+        if (table) cache[k] = table;
+    }
+    ::close(fd);
     return table;
 }
 

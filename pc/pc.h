@@ -87,6 +87,12 @@ void failreads(long after, const std::string& name = {});  // reads (of that hos
                                                  // if named) give `after` more bytes, then fail
 void readonlydirectory(bool on);                 // opening for writing, renaming, removing fail
 void unreadable(const std::string& name, bool on = true);  // opening this host file name fails
+// Each step on a file's way to the disk, for tests: called with "write", "commit", "close",
+// "rename" or "syncdirectory" (after the rename, before the directory goes to the disk) and the
+// host file's name, before the step is done. Returning false fails the step as a disk error
+// would; a test may also end the process there, as a kill would. Empty: none.
+void onfilestep(std::function<bool(std::string_view step, const std::string& name)> gate);
+void uniquenames(uint64_t seed);  // the names doscreateunique tries from now, the same for a seed
 
 // Watches the memory DOS hands out (tests): called after each granted dosalloc and before
 // each dosfree of a block DOS handed out. Empty functions stop watching; power-on clears both.

@@ -86,8 +86,15 @@ constexpr int DOS_SEEK_SET = 0;
 constexpr int DOS_SEEK_CUR = 1;
 constexpr int DOS_SEEK_END = 2;
 // mode "r" or "rt": text stream (carriage returns dropped, Ctrl-Z ends it until the next seek);
-// "rb": raw bytes; "wb": raw bytes, created or truncated. nullptr when it cannot be opened.
+// "rb": raw bytes; "wb": raw bytes, created or truncated. nullptr when it cannot be opened; only
+// ordinary files open (never a device), and an open never waits.
 dosfile* dosopen(const char* name, const char* mode);
+// Create unique file: a new file in the working directory, for writing raw bytes, under a name
+// no entry had (eight hex digits and the extension $$$, written into `name`). nullptr when none
+// can be created.
+constexpr size_t DOS_UNIQUENAME = 13;
+dosfile* doscreateunique(char name[DOS_UNIQUENAME]);
+int doscommit(dosfile* f);  // commit file: what was written is on the disk; 0 on success
 int dosclose(dosfile* f);
 int dosgetc(dosfile* f);                                   // a byte 0..255 or DOS_EOF
 size_t dosread(void* buffer, size_t size, size_t count, dosfile* f);
@@ -95,8 +102,13 @@ size_t doswrite(const void* buffer, size_t size, size_t count, dosfile* f);
 int dosseek(dosfile* f, long offset, int whence);          // 0 on success
 long dostell(dosfile* f);                                  // raw byte offset
 int doseof(dosfile* f);                                    // non-zero once a read met the end
-int dosrename(const char* from, const char* to);           // replaces `to` in one step; 0 on success
+// Replaces `to` in one step (whatever happens, `to` is the old file or the new one); 0 once
+// the change is on the disk.
+int dosrename(const char* from, const char* to);
 int dosremove(const char* name);
+// Removes `name` only if it is an ordinary file of this user that nothing has written for
+// `seconds`: what a program left behind. Links, directories and others' files stay. 0 if removed.
+int dosremovestale(const char* name, uint32_t seconds);
 
 // ---- Memory ----------------------------------------------------------------------------------
 void* dosalloc(uint32_t size);  // nullptr when the memory cannot be had

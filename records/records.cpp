@@ -13,9 +13,16 @@ char datetext[9] = "  .  .  ";
 namespace {
 
 constexpr const char* RECORDFILE = "test.dat";
-// The new table is written here first and then renamed over the records file, so that a
-// failed or interrupted write never leaves the old records half overwritten.
-constexpr const char* NEWRECORDFILE = "test.new";
+// A save writes the new table into a unique file of its own, commits it to the disk and renames
+// it over the records file: the file is always a whole old table or a whole new one, however
+// many programs save at once and wherever one of them is cut off. A program cut off during its
+// save leaves that unique file behind; so did one killed while it saved the older way, through
+// "test.new". Such leftovers go at start-up once they are an hour old: a save holds its unique
+// file only for one write and one commit, so an hour-old one is no save's in progress (and if
+// one were, its rename would fail and leave the old table whole).
+constexpr const char* LEFTOVERS = "????????.$$$";
+constexpr const char* OLDNEWRECORDFILE = "test.new";
+constexpr uint32_t LEFTOVERAGE = 3600;
 // Set when "test.dat" was there but could not be read whole (a read error, not a short file):
 // the records on disk are then left alone for the rest of the run, so that a table made of
 // half a file is never saved over them.
@@ -45,9 +52,17 @@ void putfield(char* field, const char* text, size_t room) {
     for (size_t i = 0; i < 8 && i < room && text[i]; ++i) field[i] = text[i];
 }
 
+void removeleftovers() {
+    findrecord found;
+    for (int more = findfirst(LEFTOVERS, &found, FA_NORMAL); more == 0; more = findnext(&found))
+        dosremovestale(found.name, LEFTOVERAGE);
+    dosremovestale(OLDNEWRECORDFILE, LEFTOVERAGE);
+}
+
 }  // namespace
 
 void loadrecords() {
+    removeleftovers();
     dosfile* f = dosopen(RECORDFILE, "rb");
     if (!f) {
         defaultrecords();
@@ -64,11 +79,13 @@ void loadrecords() {
 
 void saverecords() {
     if (keepfileasitis) return;
-    dosfile* f = dosopen(NEWRECORDFILE, "wb");
+    char newfile[DOS_UNIQUENAME];
+    dosfile* f = doscreateunique(newfile);
     if (!f) return;
-    bool written = doswrite(&hiscoretable, 1, sizeof hiscoretable, f) == sizeof hiscoretable;
-    bool closed = dosclose(f) == 0;
-    if (!written || !closed || dosrename(NEWRECORDFILE, RECORDFILE) != 0) dosremove(NEWRECORDFILE);
+    const bool written = doswrite(&hiscoretable, 1, sizeof hiscoretable, f) == sizeof hiscoretable;
+    const bool committed = written && doscommit(f) == 0;
+    const bool closed = dosclose(f) == 0;
+    if (!committed || !closed || dosrename(newfile, RECORDFILE) != 0) dosremove(newfile);
 }
 
 void stampdate() {

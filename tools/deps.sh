@@ -2,7 +2,9 @@
 # Installs, through apt-get, whatever of the build's Debian packages this machine lacks.
 set -euo pipefail
 packages=(build-essential cmake pkg-config clang libclang-rt-dev libgtest-dev googletest
-  libsdl2-dev libpng-dev unifont xvfb xauth xdotool x11-xserver-utils)
+  libsdl2-dev libpng-dev unifont xvfb xauth xdotool x11-xserver-utils
+  librime-dev librime-bin rime-data-pinyin-simp rime-data-wubi  # the input method
+)
 packages+=(dpkg-dev lintian appstream)  # the Debian package: shlibdeps, its checks (tools/package.sh)
 missing=()
 for p in "${packages[@]}"; do

@@ -2,6 +2,11 @@
 // screen snapshots from the VGA planes, and the check that stops the fuzzer.
 #include "fuzzpc.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,9 +24,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Never destroyed: the exit handler that removes the folder runs after the statics made
+// before it was registered are gone.
 fs::path& directory() {
-    static fs::path dir = [] {
-        std::string templ = (fs::temp_directory_path() / "velmorin-fuzz-XXXXXX").string();
+    static fs::path& dir = *new fs::path([] {
+        // In memory where there is such a folder: a save commits its file and the folder to
+        // the disk, which would cost most of each input's time there.
+        std::error_code ec;
+        const fs::path base = fs::is_directory("/dev/shm", ec) && access("/dev/shm", W_OK) == 0
+                                  ? fs::path("/dev/shm")
+                                  : fs::temp_directory_path();
+        std::string templ = (base / "velmorin-fuzz-XXXXXX").string();
         if (!mkdtemp(templ.data())) {
             std::fprintf(stderr, "fuzz: cannot make a working directory\n");
             std::abort();
@@ -31,7 +44,7 @@ fs::path& directory() {
             fs::remove_all(directory(), ec);
         });
         return fs::path(templ);
-    }();
+    }());
     return dir;
 }
 
@@ -64,6 +77,7 @@ void putfile(const std::string& name, const std::string& bytes) {
 }
 
 std::string readfile(const std::string& name) {
+    if (!regularfile(name)) return {};  // a FIFO would hold the read up
     std::ifstream in(directory() / name, std::ios::binary);
     std::ostringstream all;
     all << in.rdbuf();
@@ -73,6 +87,42 @@ std::string readfile(const std::string& name) {
 bool fileexists(const std::string& name) {
     std::error_code ec;
     return fs::exists(directory() / name, ec);
+}
+
+bool regularfile(const std::string& name) {
+    std::error_code ec;
+    return fs::is_regular_file(fs::symlink_status(directory() / name, ec));
+}
+
+void putfifo(const std::string& name) {
+    check(mkfifo((directory() / name).c_str(), 0644) == 0, "cannot make the FIFO " + name);
+}
+
+void putlink(const std::string& name, const std::string& target) {
+    std::error_code ec;
+    fs::create_symlink(target, directory() / name, ec);
+    check(!ec, "cannot make the link " + name);
+}
+
+void putdirectory(const std::string& name) {
+    std::error_code ec;
+    check(fs::create_directory(directory() / name, ec), "cannot make the directory " + name);
+}
+
+void agefile(const std::string& name, int seconds) {
+    std::error_code ec;
+    fs::last_write_time(directory() / name,
+                        fs::file_time_type::clock::now() - std::chrono::seconds(seconds), ec);
+    check(!ec, "cannot set the time of " + name);
+}
+
+std::vector<std::string> filenames() {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(directory(), ec))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 void puthzk16() {

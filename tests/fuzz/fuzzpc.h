@@ -16,8 +16,14 @@ namespace fuzzing {
 host::headless& freshpc();
 void putfile(const std::string& name, const uint8_t* data, size_t size);
 void putfile(const std::string& name, const std::string& bytes);
-std::string readfile(const std::string& name);  // empty when missing
+std::string readfile(const std::string& name);  // empty when missing or no ordinary file
 bool fileexists(const std::string& name);
+bool regularfile(const std::string& name);      // an ordinary file, not through a link
+void putfifo(const std::string& name);          // a FIFO nobody has open
+void putlink(const std::string& name, const std::string& target);
+void putdirectory(const std::string& name);
+void agefile(const std::string& name, int seconds);  // last written that long ago
+std::vector<std::string> filenames();           // what the working directory holds
 void puthzk16();  // the built font file
 
 // The graphics mode with this build's glyph source ready, as start-up leaves it.

@@ -1,11 +1,16 @@
 // Fuzz target: "test.dat" of any length. It loads as the leading bytes of the table, the side
 // panel and the leaderboard draw its texts inside their fields and restore what they cover,
-// and a result entered into it is saved as the 60-byte image of the new table.
+// and a result entered into it is saved as the 60-byte image of the new table. The byte after
+// the table, which the program never reads, chooses what else the folder holds: "test.dat" as
+// no ordinary file (then the defaults load), leftovers of saves old and recent, a directory
+// under the old temporary name, a step of the save that fails.
+#include <algorithm>
 #include <cstring>
 
 #include "fuzzpc.h"
 #include "records/records.h"
 #include "shell/shell.h"
+#include "toolkit/gbtext.h"
 #include "typing/typing.h"
 
 using namespace fuzzing;
@@ -13,6 +18,18 @@ using namespace fuzzing;
 namespace {
 
 std::string image() { return std::string(reinterpret_cast<const char*>(&hiscoretable), 60); }
+
+bool defaulttable() {
+    for (int k = 0; k < 3; ++k)
+        if (std::strcmp(hiscoretable.names[k], gb("佚名")) != 0 || hiscoretable.speeds[k] != 30 ||
+            std::strcmp(hiscoretable.dates[k], "98.08.08") != 0)
+            return false;
+    return true;
+}
+
+constexpr const char* STALE = "0badf00d.$$$";   // a save's leftover, two hours old
+constexpr const char* RECENT = "1234abcd.$$$";  // one that could be a save in progress
+constexpr const char* STEPS[] = {"write", "commit", "close", "rename", "syncdirectory"};
 
 planes before, after;
 
@@ -29,13 +46,38 @@ void leaderboardrestores(host::headless& h, const char* when) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     host::headless& h = freshpc();
-    putfile("test.dat", data, size);
+    const uint8_t extra = size > 60 ? data[60] : 0;
+    const int kind = extra & 3;  // ordinary file, FIFO, link to /dev/zero, link to nowhere
+    if (kind == 0) putfile("test.dat", data, size);
+    else if (kind == 1) putfifo("test.dat");
+    else putlink("test.dat", kind == 2 ? "/dev/zero" : "/nonexistent/test.dat");
+    std::vector<std::string> kept = {"test.dat"};
+    if (extra & 4) {
+        putfile(STALE, "old");
+        agefile(STALE, 2 * 3600);
+    }
+    if (extra & 8) {
+        putfile(RECENT, "recent");
+        kept.push_back(RECENT);
+    }
+    if (extra & 16) {
+        putdirectory("test.new");
+        kept.push_back("test.new");
+    }
+    const unsigned failing = extra >> 5;  // 1 to 5: that step of the save fails
     openscreen();
+    kept.push_back("hzk16");
+    std::sort(kept.begin(), kept.end());
 
     loadrecords();
-    std::string want(60, '\0');
-    std::memcpy(want.data(), data, size < 60 ? size : 60);
-    check(image() == want, "the table is not the file's leading 60 bytes, zero behind them");
+    if (kind == 0) {
+        std::string want(60, '\0');
+        std::memcpy(want.data(), data, size < 60 ? size : 60);
+        check(image() == want, "the table is not the file's leading 60 bytes, zero behind them");
+    } else {
+        check(defaulttable(), "test.dat is no ordinary file, yet not the default table");
+    }
+    check(!fileexists(STALE), "a stale leftover of a save survived the start");
 
     drawmainscreen();
     snapshot(before);
@@ -52,8 +94,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     runstats.elapsed = 600;
     runstats.speed = int16_t(hiscoretable.speeds[2]);
     h.at(h.micros() + 20'000).key(host::KEY_ENTER);
+    if (failing >= 1 && failing <= 5) {
+        pc::onfilestep([failing](std::string_view step, const std::string&) {
+            return step != STEPS[failing - 1];
+        });
+    }
     enterresult();
-    check(readfile("test.dat") == image(), "test.dat is not the image of the table after a result");
+    pc::onfilestep(nullptr);
+    const bool replaced = failing == 0 || failing >= 5;  // no step before the rename failed
+    if (replaced) {
+        check(regularfile("test.dat"), "the save did not put an ordinary test.dat in place");
+        check(readfile("test.dat") == image(),
+              "test.dat is not the image of the table after a result");
+    } else if (kind == 0) {
+        check(readfile("test.dat") == std::string(reinterpret_cast<const char*>(data), size),
+              "a save that failed changed test.dat");
+    } else {
+        check(!regularfile("test.dat"), "a save that failed replaced test.dat");
+    }
+    check(filenames() == kept, "the save left something behind, or took what was not its own");
     // Above every strictly slower place, below the equal ones of places 1 and 2.
     const uint16_t s = uint16_t(runstats.speed);
     uint16_t speeds[3];

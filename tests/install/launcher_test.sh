@@ -103,6 +103,7 @@ LAUNCH_ENV=(HOME="$work/home" XDG_DATA_HOME="$work/xdg")
 PLAY="$work/xdg/velmorin"
 start hz "$prefix/bin/velmorin"
 for shipped in "$share"/*; do
+    [ -f "$shipped" ] || continue  # folders such as rime/ stay in the installation
     same "$PLAY/${shipped##*/}" "$shipped" "first start"
 done
 [ ! -e "$work/home/.local/share/velmorin" ] || fail "first start made a play folder under HOME although XDG_DATA_HOME is set"

@@ -178,6 +178,31 @@ TEST_F(chinese, notResidentWithoutAReadableFont) {
     EXPECT_TRUE(resident());
 }
 
+// A font that is no ordinary file (a FIFO nobody writes would block a plain open for good)
+// leaves the system not resident at once, as a missing font does.
+TEST(Chinese, AFontThatIsNoOrdinaryFileLeavesItNotResidentAtOnce) {
+    using special = testing_support::machine::special;
+    testing_support::machine pc;
+    for (special kind :
+         {special::fifo, special::socket, special::linktozero, special::linktonull}) {
+        SCOPED_TRACE(testing_support::describe(kind));
+        pc.putspecial("unifont.hex", kind);
+        {
+            testing_support::deadline guard(std::chrono::seconds(10), "loading the font");
+            pc::setunifont((pc.dir / "unifont.hex").string());
+            EXPECT_FALSE(resident());
+            pc::poweron(pc.host);
+            EXPECT_FALSE(resident());
+        }
+        // The same path, an ordinary file now: read at once.
+        std::filesystem::remove(pc.dir / "unifont.hex");
+        std::filesystem::create_symlink(VELMORIN_UNIFONT, pc.dir / "unifont.hex");
+        pc::setunifont((pc.dir / "unifont.hex").string());
+        EXPECT_TRUE(resident());
+    }
+    pc::setunifont(VELMORIN_UNIFONT);
+}
+
 TEST_F(chinese, linesThatDoNotParseAreSkipped) {
     std::string good = "7684:1040104020407E7C42844284430442447E2442244204420442047E0442280010";
     pc.put("mixed.hex", "junk\r\n554A:ZZ\n" + good + "\r\n\n00A8:0000\n554a:" + std::string(63, '1') + "\n");

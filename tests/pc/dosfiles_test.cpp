@@ -1,7 +1,13 @@
-// DOS file streams: text and raw modes, seeking, end of file, names, rename and remove,
-// and the run-time's memory, random numbers and exit.
+// DOS file streams: text and raw modes, seeking, end of file, names, rename and remove, what
+// is no ordinary file, unique files and leftovers, and the run-time's memory, random numbers
+// and exit.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -175,6 +181,191 @@ TEST_F(dosfiles, renameReplacesTheTargetAndRemoveDeletes) {
     std::filesystem::create_directory(pc.dir / "d");
     EXPECT_NE(dosremove("d"), 0);
     EXPECT_TRUE(pc.exists("d"));
+}
+
+using special = testing_support::machine::special;
+using namespace std::chrono_literals;
+
+struct DosFiles : dosfiles {};
+
+bool isfifo(const std::filesystem::path& p) {
+    return std::filesystem::is_fifo(std::filesystem::symlink_status(p));
+}
+
+// A FIFO, a socket or a device is no DOS file: every mode refuses it at once, as a missing
+// file, and leaves it as it was. A FIFO with nobody at either end would block an open for
+// reading until a writer came, and one for writing fail; held open at both ends, any open
+// would succeed.
+TEST_F(DosFiles, WhatIsNoOrdinaryFileIsRefusedAtOnceInEveryMode) {
+    const struct {
+        const char* what;
+        special kind;
+        bool heldopen;  // this test holds the FIFO open at both ends
+    } cases[] = {
+        {"a FIFO", special::fifo, false},
+        {"a FIFO held open", special::fifo, true},
+        {"a socket", special::socket, false},
+        {"a link to /dev/null", special::linktonull, false},
+        {"a link to /dev/zero", special::linktozero, false},
+        {"a directory", special::directory, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        pc.putspecial("x.dat", c.kind);
+        const int ends = c.heldopen ? ::open((pc.dir / "x.dat").c_str(), O_RDWR | O_NONBLOCK) : -1;
+        ASSERT_EQ(ends >= 0, c.heldopen);
+        {
+            testing_support::deadline guard(10s, std::string("opening ") + c.what);
+            for (const char* mode : {"r", "rb", "r+b", "wb", "ab"})
+                EXPECT_EQ(dosopen("x.dat", mode), nullptr) << mode;
+        }
+        EXPECT_EQ(pc::openfiles(), 0u);
+        if (ends >= 0) ::close(ends);
+        EXPECT_EQ(isfifo(pc.dir / "x.dat"), c.kind == special::fifo);
+        std::filesystem::remove(pc.dir / "x.dat");
+    }
+    // Through a link, an ordinary file is one all the same.
+    pc.put("real", "abc");
+    pc.putlink("x.dat", "real");
+    dosfile* f = dosopen("x.dat", "rb");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(readall(f), "abc");
+    dosclose(f);
+}
+
+// A unique file is new each time, of the form DOS gives it, empty and ready for writing; and
+// the directory search finds it under that name.
+TEST_F(DosFiles, CreateUniqueMakesANewFileEachTime) {
+    pc.put("test.dat", "old");
+    std::set<std::string> names;
+    const std::regex form("[0-9a-f]{8}\\.\\$\\$\\$");
+    for (int k = 0; k < 40; ++k) {
+        char name[DOS_UNIQUENAME];
+        dosfile* f = doscreateunique(name);
+        ASSERT_NE(f, nullptr);
+        EXPECT_TRUE(std::regex_match(name, form)) << name;
+        EXPECT_TRUE(names.insert(name).second) << name << " twice";
+        EXPECT_EQ(pc.read(name), "");
+        EXPECT_EQ(doswrite("new", 1, 3, f), 3u);
+        EXPECT_EQ(doscommit(f), 0);
+        EXPECT_EQ(dosclose(f), 0);
+        EXPECT_EQ(pc.read(name), "new");
+    }
+    findrecord found;
+    size_t listed = 0;
+    for (int more = findfirst("????????.$$$", &found, FA_NORMAL); more == 0;
+         more = findnext(&found))
+        listed += names.count(found.name);
+    EXPECT_EQ(listed, names.size());
+    EXPECT_EQ(pc.read("test.dat"), "old");
+    pc::readonlydirectory(true);
+    char name[DOS_UNIQUENAME];
+    EXPECT_EQ(doscreateunique(name), nullptr);
+    EXPECT_EQ(doscommit(nullptr), -1);
+}
+
+// Whatever already has the name DOS tries, it takes another: a file is not reused, a link is
+// not followed (nothing is written or made where it points), a directory or a FIFO is passed.
+TEST_F(DosFiles, CreateUniqueNeverTakesAnEntryThatIsThere) {
+    char first[DOS_UNIQUENAME];
+    pc::uniquenames(7);
+    dosfile* f = doscreateunique(first);
+    ASSERT_NE(f, nullptr);
+    dosclose(f);
+    std::filesystem::remove(pc.dir / first);
+    const std::filesystem::path outside = pc.dir.string() + "-outside";
+    const struct {
+        const char* what;
+        std::function<void()> plant;
+        bool outsidefile;  // the link points to a file outside the folder
+    } cases[] = {
+        {"a file", [&] { pc.put(first, "someone's"); }, false},
+        {"a link to a file", [&] {
+             pc.put("../" + outside.filename().string(), "someone's");
+             pc.putlink(first, outside.string());
+         }, true},
+        {"a link to nowhere", [&] { pc.putlink(first, outside.string()); }, false},
+        {"a directory", [&] { pc.putspecial(first, special::directory); }, false},
+        {"a FIFO", [&] { pc.putspecial(first, special::fifo); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.plant();
+        const auto before = std::filesystem::symlink_status(pc.dir / first).type();
+        pc::uniquenames(7);  // the same name comes first again
+        char name[DOS_UNIQUENAME];
+        {
+            testing_support::deadline guard(10s, "creating a unique file");
+            f = doscreateunique(name);
+        }
+        ASSERT_NE(f, nullptr);
+        EXPECT_STRNE(name, first);
+        EXPECT_EQ(doswrite("mine", 1, 4, f), 4u);
+        dosclose(f);
+        EXPECT_EQ(pc.read(name), "mine");
+        EXPECT_EQ(std::filesystem::symlink_status(pc.dir / first).type(), before);
+        if (before == std::filesystem::file_type::regular) {
+            EXPECT_EQ(pc.read(first), "someone's");
+        }
+        if (c.outsidefile) {
+            EXPECT_EQ(pc.read("../" + outside.filename().string()), "someone's");
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(outside));
+        }
+        std::filesystem::remove(pc.dir / first);
+        std::filesystem::remove(pc.dir / name);
+        std::error_code ec;
+        std::filesystem::remove(outside, ec);
+    }
+}
+
+// Only an ordinary file of this user's, unwritten for the time asked, goes; never what a link
+// points to, a directory, a FIFO (never opened) or a file of someone else's.
+TEST_F(DosFiles, RemoveStaleTakesOnlyOldOrdinaryFilesOfThisUser) {
+    const std::filesystem::path outside = pc.dir.string() + "-target";
+    pc.put("../" + outside.filename().string(), "kept");
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        bool old;
+        bool removed;
+    } cases[] = {
+        {"an old file", [&] { pc.put("f.$$$", "x"); }, true, true},
+        {"a recent file", [&] { pc.put("f.$$$", "x"); }, false, false},
+        {"a link to an old file", [&] { pc.putlink("f.$$$", outside.string()); }, true, false},
+        {"an old directory", [&] { pc.putspecial("f.$$$", special::directory); }, true, false},
+        {"an old FIFO", [&] { pc.putspecial("f.$$$", special::fifo); }, true, false},
+        {"someone else's old file", [&] {
+             pc.put("f.$$$", "x");
+             // Only the superuser can give a file away; elsewhere this case shows nothing.
+             if (geteuid() == 0) {
+                 EXPECT_EQ(chown((pc.dir / "f.$$$").c_str(), 65534, 65534), 0);
+             }
+         }, true, geteuid() != 0},
+    };
+    std::filesystem::last_write_time(outside, std::filesystem::file_time_type::clock::now() - 2h);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        if (c.old && !std::filesystem::is_symlink(pc.dir / "f.$$$")) pc.age("f.$$$", 2h);
+        {
+            testing_support::deadline guard(10s, "removing a stale file");
+            EXPECT_EQ(dosremovestale("f.$$$", 3600) == 0, c.removed);
+        }
+        EXPECT_EQ(pc.exists("f.$$$"), !c.removed);
+        EXPECT_EQ(pc.read("../" + outside.filename().string()), "kept");
+        std::filesystem::remove(pc.dir / "f.$$$");
+    }
+    pc.put("f.$$$", "x");
+    pc.age("f.$$$", 2h);
+    EXPECT_NE(dosremovestale("f.$$$", 3 * 3600), 0);  // not that old
+    pc::readonlydirectory(true);
+    EXPECT_NE(dosremovestale("f.$$$", 3600), 0);
+    pc::readonlydirectory(false);
+    EXPECT_NE(dosremovestale("missing", 0), 0);
+    EXPECT_NE(dosremovestale("../f.$$$", 0), 0);
+    EXPECT_EQ(dosremovestale("f.$$$", 3600), 0);
+    std::filesystem::remove(outside);
 }
 
 TEST_F(dosfiles, powerOnClosesWhatWasLeftOpen) {

@@ -130,12 +130,63 @@ TEST_F(faults, anUnreadableFileCannotBeOpenedInAnyMode) {
     dosclose(f);
 }
 
+struct FileSteps : faults {
+    std::vector<std::string> seen;
+    std::string failing;  // the step that fails; empty: none
+    void SetUp() override {
+        pc::onfilestep([this](std::string_view step, const std::string& name) {
+            seen.push_back(std::string(step) + " " + name);
+            return step != failing;
+        });
+    }
+};
+
+// A file's way to the disk, step by step, each of which can fail as the disk would; the
+// stream is closed all the same, and a rename that fails leaves both names as they were.
+TEST_F(FileSteps, EachCanFailAsTheDiskWould) {
+    const struct {
+        const char* failing;
+        const char* endsas;  // test.dat afterwards
+    } cases[] = {
+        {"", "new"},
+        {"write", ""},
+        {"commit", "new"},  // the close still writes what the stream holds
+        {"close", "new"},
+        {"rename", "old"},
+        {"syncdirectory", "new"},  // renamed, but not known to be on the disk
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.failing);
+        pc.put("test.dat", "old");
+        failing = c.failing;
+        seen.clear();
+        char name[DOS_UNIQUENAME];
+        dosfile* f = doscreateunique(name);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(doswrite("new", 1, 3, f) == 3, failing != "write");
+        EXPECT_EQ(doscommit(f) == 0, failing != "commit");
+        EXPECT_EQ(dosclose(f) == 0, failing != "close");
+        EXPECT_EQ(pc::openfiles(), 0u);
+        EXPECT_EQ(dosrename(name, "test.dat") == 0,
+                  failing != "rename" && failing != "syncdirectory");
+        EXPECT_EQ(pc.exists(name), failing == "rename");
+        EXPECT_EQ(pc.read("test.dat"), c.endsas);
+        const std::string n = name;
+        std::vector<std::string> all = {"write " + n, "commit " + n, "close " + n, "rename " + n,
+                                        "syncdirectory " + n};
+        if (failing == "rename") all.pop_back();
+        EXPECT_EQ(seen, all);
+        std::filesystem::remove(pc.dir / name);
+    }
+}
+
 TEST_F(faults, powerOnClearsEveryFault) {
     pc.put("t", "ab");
     pc::failwrites(0);
     pc::failreads(0);
     pc::readonlydirectory(true);
     pc::unreadable("t");
+    pc::onfilestep([](std::string_view, const std::string&) { return false; });
     pc::poweron(pc.host);
     dosfile* f = dosopen("t", "rb");
     ASSERT_NE(f, nullptr);
@@ -144,7 +195,8 @@ TEST_F(faults, powerOnClearsEveryFault) {
     f = dosopen("w", "wb");
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(doswrite("xy", 1, 2, f), 2u);
-    dosclose(f);
+    EXPECT_EQ(doscommit(f), 0);
+    EXPECT_EQ(dosclose(f), 0);
 }
 
 TEST_F(faults, theMemoryWatcherSeesEveryGrantedBlockAndItsRelease) {

@@ -1,10 +1,14 @@
 // Faults injected through the virtual PC into the whole program: a dialog that cannot get its
 // saved area, "test.dat" that cannot be written, and font, picture and practice files that are
-// truncated, empty, oversized, unreadable or fail while they are read. The program ends only
-// as it should and never loses the records.
+// truncated, empty, oversized, unreadable, fail while they are read or are no ordinary files
+// (a FIFO, a device, a socket). The program ends only as it should, never waits on a file and
+// never loses the records.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +18,7 @@ namespace {
 
 using namespace programtest;
 using host::headless;
+using special = machine::special;
 
 const recordentry OLDRECORDS[3] = {
     {"李四", 10, "98.01.01"}, {"王五", 2, "98.02.02"}, {"赵六", 1, "98.03.03"}};
@@ -165,31 +170,34 @@ TEST(Faults, BadPicturesAreNotDrawnAndTheDialogsGoOn) {
         std::string bytes;
         bool unreadable;
         bool drawn;
+        std::optional<special> kind;  // the pictures are no ordinary files
     } cases[] = {
-        {"whole", header + std::string(128, '\x55'), false, true},
-        {"empty", "", false, false},
-        {"header only", header, false, false},
-        {"rows cut short", header + std::string(60, '\x55'), false, false},
-        {"half a header", std::string("\x0F\x00", 2), false, false},
-        {"64 KiB", header + std::string(65536, '\x55'), false, false},
-        {"oversized rows announced", "\xFF\xFF\xFF\xFF" + std::string(5000, '\x77'), false, false},
-        {"unreadable", header + std::string(128, '\x55'), true, false},
+        {"whole", header + std::string(128, '\x55'), false, true, {}},
+        {"empty", "", false, false, {}},
+        {"header only", header, false, false, {}},
+        {"rows cut short", header + std::string(60, '\x55'), false, false, {}},
+        {"half a header", std::string("\x0F\x00", 2), false, false, {}},
+        {"64 KiB", header + std::string(65536, '\x55'), false, false, {}},
+        {"oversized rows announced", "\xFF\xFF\xFF\xFF" + std::string(5000, '\x77'), false, false, {}},
+        {"unreadable", header + std::string(128, '\x55'), true, false, {}},
+        {"FIFOs", "", false, false, special::fifo},
+        {"links to /dev/zero", "", false, false, special::linktozero},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.picture);
         machine m;
         freshprogram(m);
         m.put("a.qv", practicefile(LINE_A));
-        m.put("test1.pic", c.bytes);
-        m.put("test2.pic", c.bytes);
-        if (c.unreadable) {
-            pc::unreadable("test1.pic");
-            pc::unreadable("test2.pic");
+        for (const char* picture : {"test1.pic", "test2.pic"}) {
+            if (c.kind) m.putspecial(picture, *c.kind);
+            else m.put(picture, c.bytes);
+            if (c.unreadable) pc::unreadable(picture);
         }
         std::vector<uint8_t> menu, about, board;
         entername(m.host);
         aboutandleaderboard(m.host, menu, about, board);
         rest(m.host);
+        testing_support::deadline guard(std::chrono::seconds(20), "the program");
         EXPECT_EQ(runandcheck(m), 0);
         EXPECT_TRUE(m.host.scriptdone());
         EXPECT_EQ(about != plainabout, c.drawn) << "the About dialog's picture";
@@ -243,13 +251,38 @@ TEST(Faults, ABadFontFileDrawsBlanksAndTheGameGoesOn) {
         pc::failreads(-1);
     }
 
-    // A font file that cannot be opened at all stops start-up in the text mode.
+    // A font file that cannot be opened at all, or is no ordinary file, stops start-up in the
+    // text mode at once.
+    for (const std::optional<special> kind :
+         {std::optional<special>(), std::optional(special::fifo),
+          std::optional(special::linktozero), std::optional(special::directory)}) {
+        SCOPED_TRACE(kind ? testing_support::describe(*kind) : "unreadable");
+        machine m;
+        resetprogram();
+        m.puthzk16();
+        if (kind) m.putspecial("hzk16", *kind);
+        else pc::unreadable("hzk16");
+        testing_support::deadline guard(std::chrono::seconds(20), "the program");
+        EXPECT_EQ(runandcheck(m), 4);
+        EXPECT_EQ(m.host.output(), "Not found hzk16 !\n");
+    }
+}
+
+// The Chinese system's font as a FIFO nobody writes: the system is not resident, and
+// velmorin-uc says so at once instead of waiting for a writer.
+TEST(Faults, UcWithAFifoForTheChineseSystemsFontStopsWithStatus1) {
+    if constexpr (HZBUILD) GTEST_SKIP() << "velmorin-hz needs no Chinese system";
     machine m;
     resetprogram();
-    m.puthzk16();
-    pc::unreadable("hzk16");
-    EXPECT_EQ(runandcheck(m), 4);
-    EXPECT_EQ(m.host.output(), "Not found hzk16 !\n");
+    m.put("a.qv", practicefile(LINE_A));
+    m.putspecial("unifont.hex", special::fifo);
+    {
+        testing_support::deadline guard(std::chrono::seconds(20), "the program");
+        pc::setunifont((m.dir / "unifont.hex").string());
+        EXPECT_EQ(runandcheck(m), 1);
+    }
+    pc::setunifont(VELMORIN_UNIFONT);
+    EXPECT_EQ(m.host.output(), "Please run UCDOS first !\n");
 }
 
 TEST(Faults, BadPracticeFilesStartNoTestOrATestThatCanStillBeLeft) {
@@ -265,16 +298,20 @@ TEST(Faults, BadPracticeFilesStartNoTestOrATestThatCanStillBeLeft) {
         bool duringrun;        // the reads fail from the run's first line on
         bool runs;             // a test is running after its start
         bool quits;            // Esc and "不玩了" end it; else it ends by itself
+        std::optional<special> becomes;  // what the file is once the list has been read
     } cases[] = {
-        {"empty", "", false, -1, false, false, false},
-        {"no model text", "only ASCII here\r\n", false, -1, false, false, false},
-        {"unreadable", a, true, -1, false, false, false},
-        {"cut in a character", a.substr(0, a.size() / 2 + 1), false, -1, false, true, true},
-        {"no line end", gb2312(LINE_A), false, -1, false, true, true},
-        {"two MiB", big, false, -1, false, true, true},
-        {"failing at once", a, false, 0, false, false, false},
-        {"failing before the first line", a, false, whole + 5, false, false, false},
-        {"failing during the run", a, false, 0, true, true, false},
+        {"empty", "", false, -1, false, false, false, {}},
+        {"no model text", "only ASCII here\r\n", false, -1, false, false, false, {}},
+        {"unreadable", a, true, -1, false, false, false, {}},
+        {"cut in a character", a.substr(0, a.size() / 2 + 1), false, -1, false, true, true, {}},
+        {"no line end", gb2312(LINE_A), false, -1, false, true, true, {}},
+        {"two MiB", big, false, -1, false, true, true, {}},
+        {"failing at once", a, false, 0, false, false, false, {}},
+        {"failing before the first line", a, false, whole + 5, false, false, false, {}},
+        {"failing during the run", a, false, 0, true, true, false, {}},
+        {"a FIFO by the time it is chosen", a, false, -1, false, false, false, special::fifo},
+        {"a link to /dev/zero by then", a, false, -1, false, false, false, special::linktozero},
+        {"a directory by then", a, false, -1, false, false, false, special::directory},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -285,6 +322,12 @@ TEST(Faults, BadPracticeFilesStartNoTestOrATestThatCanStillBeLeft) {
         if (c.unreadable) pc::unreadable("a.qv");
         if (c.readsuntilerror >= 0 && !c.duringrun) pc::failreads(c.readsuntilerror, "a.qv");
         entername(h);
+        if (c.becomes) {
+            h.after(100'000).call([&] {
+                EXPECT_EQ(textcount, 1);
+                m.putspecial("a.qv", *c.becomes);
+            });
+        }
         starttest(h);
         h.after(300'000).call([&] {
             EXPECT_EQ(textfile != nullptr, c.runs);
@@ -302,8 +345,45 @@ TEST(Faults, BadPracticeFilesStartNoTestOrATestThatCanStillBeLeft) {
             EXPECT_EQ(runstats.clockrunning, 0);
         });
         rest(h);
+        testing_support::deadline guard(std::chrono::seconds(20), "the program");
         EXPECT_EQ(runandcheck(m), 0);
         EXPECT_TRUE(h.scriptdone());
+    }
+}
+
+// "test.dat" that is no ordinary file reads as missing, at once: the game starts with the
+// default table and draws its screens, and a place earned is kept in a records file put in
+// its place. A FIFO nobody writes to would have held the start-up for good.
+TEST(Faults, ARecordsFileThatIsNoOrdinaryFileIsMissingAndTheSaveReplacesIt) {
+    for (special kind : {special::fifo, special::linktozero, special::socket}) {
+        SCOPED_TRACE(testing_support::describe(kind));
+        machine m;
+        freshprogram(m);
+        m.put("a.qv", practicefile(LINE_A));
+        m.putspecial("test.dat", kind);
+        headless& h = m.host;
+        entername(h);
+        h.after(300'000).call([] {
+            EXPECT_EQ(screenid, SCR_MAIN);
+            const uint16_t best = hiscoretable.speeds[0];  // a copy: the record is packed
+            EXPECT_EQ(best, 30);                           // the defaults
+        });
+        // 300 characters in ten minutes: 30 a minute, equal to the defaults' third place.
+        starttest(h);
+        for (int line = 0; line < 10; ++line) typetext(h, LINE_A, 20'000);
+        escat(h, 600);
+        h.after(10'000).key(host::KEY_TAB).after(100'000).key(host::KEY_ENTER);
+        h.after(300'000).call([] { EXPECT_EQ(screenid, SCR_INFO); });
+        h.after(10'000).key(host::KEY_ENTER);
+        rest(h);
+        testing_support::deadline guard(std::chrono::seconds(20), "the program");
+        EXPECT_EQ(runandcheck(m), 0);
+        EXPECT_TRUE(h.scriptdone());
+        const recordentry defaults = {"佚名", 30, "98.08.08"};
+        const recordentry both[3] = {defaults, defaults, {"张三", 30, "26.12.22"}};
+        EXPECT_TRUE(std::filesystem::is_regular_file(
+            std::filesystem::symlink_status(m.dir / "test.dat")));
+        EXPECT_EQ(m.read("test.dat"), recordsfile(both));
     }
 }
 

@@ -1,14 +1,18 @@
 // The long random run: each build driven for hours of virtual time by random keys (named keys,
 // any key word, Chinese pairs, lone lead bytes), random mouse states and random jumps of the
 // clock, with disk faults now and then, started again whenever it ends through "休息休息".
+// Now and then "test.dat" or a practice text becomes a FIFO, a link to a device or a
+// directory, a step of the next save fails, or a stale leftover of a save appears.
 // After every step it checks that the program still takes its keys, that the focus is valid
-// for the screen, that the folder holds nothing stray and that "test.dat" is absent or 60
-// bytes of a sound table; every dialog must leave the screen as it found it.
+// for the screen, that the folder holds nothing stray (a stale leftover is gone once the
+// program has started again) and that "test.dat" is absent, what was put there, or 60 bytes of
+// a sound table; every dialog must leave the screen as it found it.
 // VELMORIN_RANDOMRUN_HOURS (virtual hours, default 12), VELMORIN_RANDOMRUN_SEED (default 1 for
 // velmorin-uc, 2 for velmorin-hz) and VELMORIN_RANDOMRUN_SEEDS (how many seeds from there,
 // default 1) choose the run; a failure names its seed, so that it can be replayed.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -75,7 +79,8 @@ public:
     void go();
 
     // What the run went through.
-    uint64_t steps = 0, restarts = 0, runs = 0, saves = 0, dialogs = 0, faults = 0;
+    uint64_t steps = 0, restarts = 0, runs = 0, saves = 0, dialogs = 0, faults = 0, nofiles = 0;
+    uint64_t replaced = 0;  // saves that put the records in place of what was no file
     std::set<int> screens;
 
 private:
@@ -97,6 +102,8 @@ private:
     void jumpclock();
     void jumpclock(uint64_t microseconds);
     void disk();
+    void nofile();
+    void restorefiles();
     [[noreturn]] void fail(const std::string& what);
 
     machine& m_;
@@ -108,6 +115,10 @@ private:
     std::string records_;                   // "test.dat" as last seen
     bool diskfaulted_ = false;              // a write may have failed in this program run
     bool readfault_ = false;                // reads fail while this test runs
+    std::map<std::string, std::string> turned_;  // practice texts made no files, their bytes
+    bool specialrecords_ = false;           // "test.dat" was made no ordinary file
+    std::string leftover_;                  // a stale leftover of a save, put in the folder
+    uint64_t leftoverrun_ = 0;              // the program run it was put in
     uint16_t buttons_ = 0;                  // the mouse buttons as last set
     uint64_t laststep_ = 0;                 // virtual time of the previous step
     uint64_t waited_ = 0;                   // how long keys have waited, excuses taken off
@@ -267,8 +278,14 @@ void randomrun::checkfocus() {
 void randomrun::checkfolder() {
     for (const auto& entry : std::filesystem::directory_iterator(m_.dir)) {
         const std::string name = entry.path().filename().string();
-        if (name != "test.dat" && !files_.count(name))
+        if (name != "test.dat" && !files_.count(name) && name != leftover_)
             fail("the folder holds a stray file \"" + name + "\"");
+    }
+    // A program started since has loaded its records, and with them removed the leftover.
+    const bool started = screenid == SCR_MAIN && mainbuttons[0].caption;
+    if (!leftover_.empty() && restarts > leftoverrun_ && started) {
+        if (m_.exists(leftover_)) fail("the stale leftover " + leftover_ + " survived a start");
+        leftover_.clear();
     }
 }
 
@@ -279,6 +296,14 @@ void randomrun::checkrecords() {
         if (!records_.empty()) fail("test.dat vanished");
         return;
     }
+    // What was put there stays until a save puts the records in its place.
+    const auto type = std::filesystem::symlink_status(m_.dir / "test.dat").type();
+    if (type != std::filesystem::file_type::regular) {
+        if (!specialrecords_) fail("test.dat is no ordinary file");
+        return;
+    }
+    if (specialrecords_) ++replaced;
+    specialrecords_ = false;
     const std::string bytes = m_.read("test.dat");
     if (bytes.size() != 60) fail("test.dat holds " + std::to_string(bytes.size()) + " bytes");
     hiscorerecord table;
@@ -406,13 +431,68 @@ void randomrun::disk() {
     } else if (r < 30) {
         pc::failwrites(long(pick(60)));
         diskfaulted_ = true;
-    } else if (r < 50) {
+    } else if (r < 42) {
         pc::readonlydirectory(true);
         diskfaulted_ = true;
+        // Before the records are loaded, this start cannot remove the leftover: the next can.
+        if (!mainbuttons[0].caption && !leftover_.empty()) leftoverrun_ = restarts + 1;
+    } else if (r < 48) {
+        static constexpr const char* STEPS[] = {"write", "commit", "close", "rename",
+                                                "syncdirectory"};
+        const std::string failing = STEPS[pick(std::size(STEPS))];
+        pc::onfilestep(
+            [failing](std::string_view step, const std::string&) { return step != failing; });
+        diskfaulted_ = true;
+    } else if (r < 58) {
+        nofile();
     } else {
         pc::failwrites(-1);
         pc::readonlydirectory(false);
+        pc::onfilestep(nullptr);
+        restorefiles();
     }
+}
+
+// "test.dat" or a practice text becomes what is no ordinary file, or a stale leftover of a save
+// appears: none may hold the program up, and a save puts the records back in place.
+void randomrun::nofile() {
+    using special = machine::special;
+    static constexpr special KINDS[] = {special::fifo, special::fifo, special::linktozero,
+                                        special::linktonull, special::directory};
+    ++nofiles;
+    const uint64_t r = pick(100);
+    if (r < 40) {
+        // Not a directory: a save could never replace that, and the records would stay lost.
+        m_.putspecial("test.dat", KINDS[pick(std::size(KINDS) - 1)]);
+        specialrecords_ = true;
+        diskfaulted_ = true;
+    } else if (r < 80) {
+        std::vector<std::string> texts;
+        for (const std::string& name : files_)
+            if (name != "a.qv" && name.size() > 3 && name.substr(name.size() - 3) == ".qv" &&
+                !turned_.count(name))
+                texts.push_back(name);
+        if (texts.empty()) return;
+        const std::string name = texts[pick(texts.size())];
+        turned_[name] = m_.read(name);
+        m_.putspecial(name, KINDS[pick(std::size(KINDS))]);
+    } else if (leftover_.empty()) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%08x.$$$", unsigned(pick(1ull << 32)));
+        leftover_ = name;
+        leftoverrun_ = restarts;
+        m_.put(leftover_, std::string(60, '\x01'));
+        m_.age(leftover_, std::chrono::hours(2));
+    }
+}
+
+void randomrun::restorefiles() {
+    for (const auto& [name, bytes] : turned_) {
+        std::error_code ec;
+        std::filesystem::remove(m_.dir / name, ec);
+        m_.put(name, bytes);
+    }
+    turned_.clear();
 }
 
 TEST(RandomRun, HoursOfRandomInputNeverCrashHangOrLoseRecords) {
@@ -430,13 +510,14 @@ TEST(RandomRun, HoursOfRandomInputNeverCrashHangOrLoseRecords) {
         run.go();
         if (HasFailure()) return;
         std::printf("random run %s seed %llu: %.1f virtual hours, %llu steps, %llu restarts, "
-                    "%llu test runs, %llu saves of test.dat, %llu dialogs closed, "
-                    "%llu disk faults\n",
+                    "%llu test runs, %llu saves of test.dat (%llu over what was no file), "
+                    "%llu dialogs closed, %llu disk faults (%llu files made no files)\n",
                     HZBUILD ? "velmorin-hz" : "velmorin-uc", static_cast<unsigned long long>(seed),
                     double(m.host.micros()) / 3600 / SECOND, (unsigned long long)run.steps,
                     (unsigned long long)run.restarts, (unsigned long long)run.runs,
-                    (unsigned long long)run.saves, (unsigned long long)run.dialogs,
-                    (unsigned long long)run.faults);
+                    (unsigned long long)run.saves, (unsigned long long)run.replaced,
+                    (unsigned long long)run.dialogs, (unsigned long long)run.faults,
+                    (unsigned long long)run.nofiles);
         if (hours >= 6) {
             // Hours of it must have been everywhere: else the run proves little.
             EXPECT_EQ(run.screens.size(), 5u) << "seed " << seed << " missed a screen";

@@ -1,11 +1,20 @@
 // The records table and "test.dat": the 60-byte image, loading with defaults, the ranking
-// of a finished run, the date stamp, and a save that never loses the old records.
+// of a finished run, the date stamp, and a save that never loses the old records: not when the
+// file is no ordinary file, not when two programs save at once, not when one is killed during
+// its save (whose leftover a later start removes).
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "mainscreen_setup.h"
 #include "records/records.h"
@@ -36,6 +45,41 @@ std::set<std::string> files(const testing_support::machine& m) {
     std::set<std::string> out;
     for (const auto& e : std::filesystem::directory_iterator(m.dir)) out.insert(e.path().filename().string());
     return out;
+}
+
+// What a save leaves besides the records: its unique files.
+std::vector<std::string> leftovers(const testing_support::machine& m) {
+    std::vector<std::string> out;
+    for (const std::string& name : files(m))
+        if (name.size() > 4 && name.substr(name.size() - 4) == ".$$$") out.push_back(name);
+    return out;
+}
+
+// A second program on the same folder: `body` in a child process, which ends when it returns.
+pid_t inchild(const std::function<void()>& body) {
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        body();
+        _exit(0);
+    }
+    return pid;
+}
+
+// The child's wait status, once it has ended.
+int waitfor(pid_t pid) {
+    testing_support::deadline guard(std::chrono::seconds(60), "a child process");
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    return status;
+}
+
+bool defaulttable() {
+    for (int i = 0; i < 3; ++i)
+        if (std::strcmp(hiscoretable.names[i], gb("佚名")) != 0 || hiscoretable.speeds[i] != 30 ||
+            std::strcmp(hiscoretable.dates[i], "98.08.08") != 0)
+            return false;
+    return true;
 }
 
 class Records : public ::testing::Test {
@@ -244,10 +288,20 @@ TEST_F(Records, SaveNeverLosesTheOldRecords) {
     EXPECT_EQ(m.read("test.dat"), image(old));
     EXPECT_EQ(files(m), std::set<std::string>{"test.dat"});
 
-    hiscoretable = table("X", "Y", "Z", 7, 6, 5);
-    std::filesystem::create_directory(m.dir / "test.new");  // the new file cannot be made
+    // A directory or a link left under the one name saves used to write first stands in no
+    // save's way now, and nothing is written where the link points.
+    const hiscorerecord next = table("X", "Y", "Z", 7, 6, 5);
+    hiscoretable = next;
+    std::filesystem::create_directory(m.dir / "test.new");
+    saverecords();
+    EXPECT_EQ(m.read("test.dat"), image(next));
+    std::filesystem::remove(m.dir / "test.new");
+    const std::string outside = m.dir.string() + "-outside";
+    m.putlink("test.new", outside);
+    hiscoretable = old;
     saverecords();
     EXPECT_EQ(m.read("test.dat"), image(old));
+    EXPECT_FALSE(std::filesystem::exists(outside));
     std::filesystem::remove(m.dir / "test.new");
 
     std::filesystem::remove(m.dir / "test.dat");
@@ -255,6 +309,201 @@ TEST_F(Records, SaveNeverLosesTheOldRecords) {
     saverecords();
     EXPECT_EQ(files(m), std::set<std::string>{"test.dat"});
     EXPECT_TRUE(std::filesystem::is_directory(m.dir / "test.dat"));
+}
+
+// A records file that is no ordinary file reads as a missing one, at once (a FIFO nobody
+// writes to would hold a plain open for good); a save then puts an ordinary file in its place
+// and writes nothing where a link points. Through a link, an ordinary file is read as itself.
+TEST_F(Records, ARecordsFileThatIsNoOrdinaryFileGivesTheDefaultsAndASaveReplacesIt) {
+    using special = testing_support::machine::special;
+    const std::string outside = m.dir.string() + "-outside";
+    const std::string theirs = image(table("O", "U", "T", 9, 8, 7));
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        bool defaults;
+    } cases[] = {
+        {"a FIFO", [&] { m.putspecial("test.dat", special::fifo); }, true},
+        {"a socket", [&] { m.putspecial("test.dat", special::socket); }, true},
+        {"a link to /dev/null", [&] { m.putspecial("test.dat", special::linktonull); }, true},
+        {"a link to /dev/zero", [&] { m.putspecial("test.dat", special::linktozero); }, true},
+        {"a link to nowhere", [&] { m.putlink("test.dat", outside); }, true},
+        {"a link to a table", [&] {
+             m.put("../" + std::filesystem::path(outside).filename().string(), theirs);
+             m.putlink("test.dat", outside);
+         }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        resetprogram();
+        {
+            testing_support::deadline guard(std::chrono::seconds(10), "loading the records");
+            loadrecords();
+        }
+        if (c.defaults) {
+            EXPECT_TRUE(defaulttable());
+        } else {
+            EXPECT_EQ(image(hiscoretable), theirs);
+        }
+        hiscoretable.speeds[0] = 500;
+        saverecords();
+        EXPECT_TRUE(std::filesystem::is_regular_file(
+            std::filesystem::symlink_status(m.dir / "test.dat")));
+        EXPECT_EQ(m.read("test.dat"), image(hiscoretable));
+        EXPECT_EQ(files(m), std::set<std::string>{"test.dat"});
+        if (c.defaults) {
+            EXPECT_FALSE(std::filesystem::exists(outside));
+        } else {
+            EXPECT_EQ(m.read("../" + std::filesystem::path(outside).filename().string()), theirs);
+        }
+        std::error_code ec;
+        std::filesystem::remove(outside, ec);
+        std::filesystem::remove(m.dir / "test.dat");
+    }
+}
+
+// The new table is on the disk before it replaces the old one, and the name is on the disk
+// before the save counts as done. A step that fails keeps the old table whole and leaves
+// nothing behind (a rename already done stays done).
+TEST_F(Records, TheNewTableIsOnTheDiskBeforeItReplacesTheOld) {
+    const hiscorerecord old = table("A", "B", "C", 100, 80, 50);
+    const hiscorerecord next = table("X", "Y", "Z", 7, 6, 5);
+    const struct {
+        const char* failing;
+        bool replaced;
+    } cases[] = {
+        {"", true}, {"write", false}, {"commit", false}, {"close", false}, {"rename", false},
+        {"syncdirectory", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.failing);
+        m.put("test.dat", image(old));
+        std::vector<std::string> steps;
+        std::string temp;
+        pc::onfilestep([&](std::string_view step, const std::string& name) {
+            steps.push_back(std::string(step));
+            temp = name;
+            return step != c.failing;
+        });
+        hiscoretable = next;
+        saverecords();
+        pc::onfilestep(nullptr);
+        EXPECT_EQ(m.read("test.dat"), image(c.replaced ? next : old));
+        EXPECT_EQ(files(m), std::set<std::string>{"test.dat"});
+        if (std::string(c.failing).empty()) {
+            EXPECT_EQ(steps, (std::vector<std::string>{"write", "commit", "close", "rename",
+                                                       "syncdirectory"}));
+            EXPECT_EQ(temp.substr(temp.size() - 4), ".$$$");
+        }
+    }
+}
+
+// Two programs on one folder saving over and over: whenever a third one starts, and at the
+// end, "test.dat" is one whole table of those saved, never a mixture, a short or an empty file.
+TEST_F(Records, TwoProgramsSavingAtOnceAlwaysLeaveAWholeTable) {
+    constexpr int ROUNDS = 150;
+    auto tableof = [](int who, int round) {
+        return table(who ? "B" : "A", std::to_string(round).c_str(), who ? "b" : "a",
+                     uint16_t(1000 + round), uint16_t(500 + round), uint16_t(round));
+    };
+    std::set<std::string> whole = {image(table("O", "L", "D", 3, 2, 1))};
+    for (int who = 0; who < 2; ++who)
+        for (int round = 0; round < ROUNDS; ++round) whole.insert(image(tableof(who, round)));
+    m.put("test.dat", image(table("O", "L", "D", 3, 2, 1)));
+
+    pid_t programs[2];
+    for (int who = 0; who < 2; ++who)
+        programs[who] = inchild([&, who] {
+            for (int round = 0; round < ROUNDS; ++round) {
+                hiscoretable = tableof(who, round);
+                saverecords();
+            }
+        });
+    // A third program starting now and again, as long as they save.
+    int starts = 0, broken = 0, running = 2;
+    std::string seen;
+    int status[2] = {};
+    while (running > 0) {
+        resetprogram();
+        loadrecords();
+        ++starts;
+        if (!whole.count(image(hiscoretable))) ++broken, seen = image(hiscoretable);
+        for (int who = 0; who < 2; ++who)
+            if (programs[who] > 0 &&
+                waitpid(programs[who], &status[who], WNOHANG) == programs[who]) {
+                programs[who] = 0;
+                --running;
+            }
+    }
+    for (int who = 0; who < 2; ++who)
+        EXPECT_TRUE(WIFEXITED(status[who]) && WEXITSTATUS(status[who]) == 0);
+    EXPECT_EQ(broken, 0) << "of " << starts << " starts; one found 60 bytes not of a saved table";
+    const std::string last = m.read("test.dat");
+    EXPECT_TRUE(last == image(tableof(0, ROUNDS - 1)) || last == image(tableof(1, ROUNDS - 1)));
+    EXPECT_EQ(files(m), std::set<std::string>{"test.dat"});
+}
+
+// A program killed at any point of its save: "test.dat" is the whole old table until the
+// rename, the whole new one after it. What the save leaves, its unique file, stays while it
+// could still be a save in progress and is removed by a start once it is an hour old.
+TEST_F(Records, AKillDuringTheSaveLeavesAWholeTableAndALaterStartRemovesTheLeftover) {
+    const hiscorerecord old = table("A", "B", "C", 100, 80, 50);
+    const hiscorerecord next = table("X", "Y", "Z", 7, 6, 5);
+    for (const char* at : {"write", "commit", "close", "rename", "syncdirectory"}) {
+        SCOPED_TRACE(at);
+        const std::string killedat = at;
+        m.put("test.dat", image(old));
+        const pid_t pid = inchild([&] {
+            pc::onfilestep([&](std::string_view step, const std::string&) {
+                if (step == killedat) kill(getpid(), SIGKILL);
+                return true;
+            });
+            hiscoretable = next;
+            saverecords();
+        });
+        const int status = waitfor(pid);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        const bool renamed = killedat == "syncdirectory";
+        EXPECT_EQ(m.read("test.dat"), image(renamed ? next : old));
+        const std::vector<std::string> left = leftovers(m);
+        ASSERT_EQ(left.size(), renamed ? 0u : 1u);
+        if (renamed) continue;
+        // The table reaches its file at the commit, before the close.
+        const bool committed = killedat == "close" || killedat == "rename";
+        EXPECT_EQ(m.read(left[0]).size(), committed ? 60u : 0u);
+
+        resetprogram();
+        loadrecords();
+        EXPECT_EQ(image(hiscoretable), image(old));
+        EXPECT_EQ(leftovers(m), left) << "a leftover this recent may be a save in progress";
+        m.age(left[0], std::chrono::hours(2));
+        resetprogram();
+        loadrecords();
+        EXPECT_EQ(image(hiscoretable), image(old));
+        EXPECT_EQ(files(m), std::set<std::string>{"test.dat"});
+    }
+}
+
+// At start-up only the save's own leftovers go, and only old ones: unique files and the
+// "test.new" of the saves of before. Nothing else of the folder, however old.
+TEST_F(Records, StartUpRemovesOnlyTheOldLeftoversOfSaves) {
+    const std::string records = image(table("A", "B", "C", 100, 80, 50));
+    m.put("test.dat", records);
+    m.put("a.qv", "text");
+    m.put("notes.txt", "mine");
+    m.put("0badf00d.$$$", "old");
+    m.put("1234abcd.$$$", "recent");
+    m.put("test.new", "old");
+    m.putspecial("5555aaaa.$$$", testing_support::machine::special::directory);
+    for (const char* name :
+         {"test.dat", "a.qv", "notes.txt", "0badf00d.$$$", "test.new", "5555aaaa.$$$"})
+        m.age(name, std::chrono::hours(24 * 30));
+    m.age("1234abcd.$$$", std::chrono::minutes(50));
+    loadrecords();
+    EXPECT_EQ(image(hiscoretable), records);
+    EXPECT_EQ(files(m), (std::set<std::string>{"test.dat", "a.qv", "notes.txt", "1234abcd.$$$",
+                                               "5555aaaa.$$$"}));
 }
 
 TEST_F(Records, ResetPutsTheStartValuesBack) {

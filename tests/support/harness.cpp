@@ -3,6 +3,10 @@
 #include "support/harness.h"
 
 #include <iconv.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -71,6 +75,84 @@ std::string machine::read(const std::string& name) const {
 bool machine::exists(const std::string& name) const {
     std::error_code ec;
     return fs::exists(fs::symlink_status(dir / name, ec));
+}
+
+void machine::putspecial(const std::string& name, special kind) {
+    const fs::path path = dir / name;
+    std::error_code ec;
+    fs::remove(path, ec);
+    bool made = false;
+    switch (kind) {
+    case special::fifo:
+        made = mkfifo(path.c_str(), 0644) == 0;
+        break;
+    case special::socket: {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        made = fd >= 0 && path.string().size() < sizeof address.sun_path;
+        if (made) {
+            path.string().copy(address.sun_path, sizeof address.sun_path - 1);
+            made = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        }
+        if (fd >= 0) close(fd);
+        break;
+    }
+    case special::linktonull:
+    case special::linktozero:
+        fs::create_symlink(kind == special::linktonull ? "/dev/null" : "/dev/zero", path, ec);
+        made = !ec;
+        break;
+    case special::directory:
+        made = fs::create_directory(path, ec);
+        break;
+    }
+    if (!made) ADD_FAILURE() << "cannot make the special file " << path;
+}
+
+void machine::putlink(const std::string& name, const std::string& target) {
+    std::error_code ec;
+    fs::remove(dir / name, ec);
+    fs::create_symlink(target, dir / name, ec);
+    if (ec) ADD_FAILURE() << "cannot link " << (dir / name) << " to " << target;
+}
+
+void machine::age(const std::string& name, std::chrono::seconds by) {
+    std::error_code ec;
+    fs::last_write_time(dir / name, fs::file_time_type::clock::now() - by, ec);
+    if (ec) ADD_FAILURE() << "cannot set the time of " << (dir / name);
+}
+
+const char* describe(machine::special kind) {
+    switch (kind) {
+    case machine::special::fifo: return "a FIFO";
+    case machine::special::socket: return "a socket";
+    case machine::special::linktonull: return "a link to /dev/null";
+    case machine::special::linktozero: return "a link to /dev/zero";
+    case machine::special::directory: return "a directory";
+    }
+    return "?";
+}
+
+deadline::deadline(std::chrono::seconds limit, std::string what)
+    : thread_([this, limit, what = std::move(what)] {
+          std::unique_lock lock(mutex_);
+          if (met_.wait_for(lock, limit, [this] { return done_; })) return;
+          const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+          std::fflush(stdout);
+          std::fprintf(stderr, "harness: %s.%s: %s did not finish within %lld s\n",
+                       test ? test->test_suite_name() : "?", test ? test->name() : "?",
+                       what.c_str(), static_cast<long long>(limit.count()));
+          std::abort();
+      }) {}
+
+deadline::~deadline() {
+    {
+        std::lock_guard lock(mutex_);
+        done_ = true;
+    }
+    met_.notify_one();
+    thread_.join();
 }
 
 void machine::puthzk16() {

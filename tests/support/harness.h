@@ -3,8 +3,12 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "host/headless/headless.h"
 
@@ -23,12 +27,37 @@ public:
     void put(const std::string& name, const std::string& bytes);  // a file in the working dir
     std::string read(const std::string& name) const;
     bool exists(const std::string& name) const;
+    // What is no ordinary file, under `name`: a FIFO with nobody at either end, a socket, a
+    // link to a character device, a directory.
+    enum class special { fifo, socket, linktonull, linktozero, directory };
+    void putspecial(const std::string& name, special kind);
+    void putlink(const std::string& name, const std::string& target);
+    void age(const std::string& name, std::chrono::seconds by);  // last written that long ago
     void puthzk16();                        // copies the built "hzk16" in
     void putdata(const std::string& name);  // copies a shipped file from data/ in
     // pc::run on this machine. A routine that goes 30 s of real time without a safe point
     // (a loop that calls no interrupt) would stop the virtual clock and the script: the
     // process then ends at once with a message, as no test could go on.
     int run(void (*entry)());
+};
+
+// "a FIFO", "a socket", ...: for the traces of tests over the kinds.
+const char* describe(machine::special kind);
+
+// Ends the process with a message when it is not destroyed within `limit`, so that a call that
+// blocks (on a FIFO, say) fails its test instead of hanging the suite.
+class deadline {
+public:
+    deadline(std::chrono::seconds limit, std::string what);
+    ~deadline();
+    deadline(const deadline&) = delete;
+    deadline& operator=(const deadline&) = delete;
+
+private:
+    std::mutex mutex_;
+    std::condition_variable met_;
+    bool done_ = false;
+    std::thread thread_;
 };
 
 // Compares the screen with tests/data/screens/<name>.png. On a difference the actual screen

@@ -5,6 +5,7 @@ packages=(build-essential cmake pkg-config clang libclang-rt-dev libgtest-dev go
   libsdl2-dev libpng-dev unifont xvfb xauth xdotool x11-xserver-utils
   librime-dev librime-bin rime-data-pinyin-simp rime-data-wubi  # the input method
 )
+packages+=(dpkg-dev lintian appstream)  # the Debian package: shlibdeps, its checks (tools/package.sh)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

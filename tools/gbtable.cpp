@@ -1,42 +1,14 @@
 // Writes the GB2312 tables, both directions as glibc's iconv gives them: Unicode to GB2312
 // as "{unicode, gb}," lines sorted by code point (gb("...") texts and the codec), and GB2312
 // to Unicode as one code point per 94 x 94 position, row by row, 0 where none.
-#include <iconv.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <vector>
 
-namespace {
+#include "tablefile.h"
 
-// One conversion through iconv: the bytes it gave, or none when it refused.
-std::vector<uint8_t> convert(iconv_t cd, const void* in, size_t length) {
-    char buffer[16];
-    char* ip = const_cast<char*>(static_cast<const char*>(in));
-    char* op = buffer;
-    size_t il = length, ol = sizeof buffer;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(cd, &ip, &il, &op, &ol) == size_t(-1) || il != 0) return {};
-    return std::vector<uint8_t>(buffer, op);
-}
-
-bool write(const char* path, const std::vector<char>& text) {
-    FILE* f = std::fopen(path, "w");
-    if (!f) {
-        std::perror(path);
-        return false;
-    }
-    std::fwrite(text.data(), 1, text.size(), f);
-    return std::fclose(f) == 0;
-}
-
-void append(std::vector<char>& text, const char* format, uint32_t a, uint32_t b = 0) {
-    char line[64];
-    const int n = std::snprintf(line, sizeof line, format, a, b);
-    text.insert(text.end(), line, line + n);
-}
-
-}  // namespace
+using tablefile::append;
+using tablefile::convert;
 
 int main(int argc, char** argv) {
     if (argc != 3) {
@@ -56,17 +28,16 @@ int main(int argc, char** argv) {
         if (cp >= 0xD800 && cp <= 0xDFFF) continue;
         const uint8_t in[4] = {uint8_t(cp), uint8_t(cp >> 8), uint8_t(cp >> 16), 0};
         const std::vector<uint8_t> gb = convert(encode, in, 4);
-        if (gb.size() == 2) append(encodetext, "{0x%X, 0x%X},\n", cp, uint32_t(gb[0] << 8 | gb[1]));
+        if (gb.size() == 2) append(encodetext, "{0x%X, 0x%X},\n", cp, unsigned(gb[0] << 8 | gb[1]));
     }
     std::vector<char> decodetext;
     for (int first = 0xA1; first <= 0xFE; ++first)
         for (int second = 0xA1; second <= 0xFE; ++second) {
             const uint8_t in[2] = {uint8_t(first), uint8_t(second)};
             const std::vector<uint8_t> u = convert(decode, in, 2);
-            const uint32_t cp = u.size() == 4 ? uint32_t(u[0] | u[1] << 8 | u[2] << 16 | u[3] << 24) : 0;
-            append(decodetext, second == 0xFE ? "0x%X,\n" : "0x%X, ", cp);
+            append(decodetext, second == 0xFE ? "0x%X,\n" : "0x%X, ", tablefile::codepoint(u));
         }
     iconv_close(encode);
     iconv_close(decode);
-    return write(argv[1], encodetext) && write(argv[2], decodetext) ? 0 : 1;
+    return tablefile::write(argv[1], encodetext) && tablefile::write(argv[2], decodetext) ? 0 : 1;
 }

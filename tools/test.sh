@@ -2,12 +2,13 @@
 # The test command: installs what is missing, builds from scratch and runs the whole suite;
 # then builds it again with clang, AddressSanitizer and UndefinedBehaviorSanitizer and the fuzz
 # targets, and runs the whole suite there too, with a short run of every fuzz target. Any
-# sanitizer report fails its test.
+# sanitizer report fails its test. Last, the Debian package is made, checked, installed, run
+# and purged (tests/install/package_test.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh
 jobs=$(nproc)
-rm -rf build/test build/test-sanitize
+rm -rf build/test build/test-sanitize build/package
 
 cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORIN_WERROR=ON
 cmake --build build/test -j "$jobs"
@@ -19,3 +20,5 @@ cmake --build build/test-sanitize -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd build/test-sanitize && ctest --output-on-failure -j "$jobs" --timeout 900)
+
+bash tests/install/package_test.sh build/package

@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# The Debian package as a player gets it: made by tools/package.sh, checked by lintian (no
+# error) and appstreamcli, then installed with apt-get, run (its version, velmorin add and
+# list, a start without a display) and purged, leaving no file behind. Installing needs root
+# or sudo; without them that half is skipped.
+# usage: package_test.sh [BUILD_DIR]
+set -euo pipefail
+source=$(cd "$(dirname "$0")/../.." && pwd)
+deb=$(bash "$source/tools/package.sh" "$@" | tail -n 1)
+version=$(dpkg-deb -f "$deb" Version)
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+finish() {
+    if [ "$failures" -gt 0 ]; then
+        echo "$failures failure(s)" >&2
+        exit 1
+    fi
+    echo "the Debian package: all checks passed${1:-}"
+    exit 0
+}
+
+work=$(mktemp -d)
+installed=""
+sudo=()
+# An installed package is purged whatever happens, so that no run leaves it behind.
+cleanup() {
+    if [ -n "$installed" ]; then
+        DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get purge -y -qq velmorin >/dev/null 2>&1 || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+[ "${deb##*/}" = "velmorin_${version}_$(dpkg --print-architecture).deb" ] || fail "the package is named ${deb##*/}"
+dpkg-deb -f "$deb" Depends | grep -q "libsdl2" || fail "Depends has no SDL: $(dpkg-deb -f "$deb" Depends)"
+
+# ---- the package's checks ------------------------------------------------------------------------
+# lintian warns when run as root, which CI is; the warning is its own and not the package's.
+if ! lintian --fail-on error "$deb" >"$work/lintian" 2>&1; then
+    fail "lintian: $(cat "$work/lintian")"
+fi
+grep -v "running with root privileges" "$work/lintian" || true
+mkdir "$work/tree"
+dpkg-deb -x "$deb" "$work/tree"
+metainfo=("$work"/tree/usr/share/metainfo/*.metainfo.xml)
+if [ -f "${metainfo[0]}" ]; then
+    appstreamcli validate --no-net "${metainfo[0]}" >"$work/appstream" 2>&1 ||
+        fail "appstreamcli validate: $(cat "$work/appstream")"
+else
+    fail "no AppStream metainfo in share/metainfo"
+fi
+for file in usr/bin/velmorin usr/bin/velmorin-hz usr/bin/velmorin-uc usr/bin/velmorin-text \
+    usr/share/man/man6/velmorin.6.gz usr/share/applications/velmorin.desktop \
+    usr/share/icons/hicolor/64x64/apps/velmorin.png usr/share/velmorin/hzk16; do
+    [ -e "$work/tree/$file" ] || fail "the package has no /$file"
+done
+zcat "$work/tree/usr/share/man/man6/velmorin.6.gz" | grep -q "^\.TH VELMORIN 6 .*Velmorin $version" ||
+    fail "the manual page is not of version $version"
+
+# ---- installed, run, purged ----------------------------------------------------------------------
+if [ "$(id -u)" -ne 0 ]; then
+    sudo -n true 2>/dev/null || finish " (installing skipped: not root, and no sudo)"
+    sudo=(sudo -n)
+fi
+if dpkg-query -W -f='${Status}' velmorin 2>/dev/null | grep -q "install ok installed"; then
+    finish " (installing skipped: velmorin is installed on this machine, and stays as it is)"
+fi
+
+# What is on the machine where a package may put files, before and after.
+system() { { find /usr /etc /opt /var/games -xdev 2>/dev/null || true; } | sort; }
+system >"$work/before"
+
+installed=yes
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "$deb" \
+    >"$work/apt" 2>&1 || { fail "apt-get install: $(cat "$work/apt")"; finish; }
+[ "$(command -v velmorin)" = /usr/bin/velmorin ] || fail "velmorin is $(command -v velmorin), not /usr/bin/velmorin"
+
+export HOME="$work/home" XDG_DATA_HOME="$work/xdg"
+mkdir -p "$HOME"
+[ "$(velmorin --version)" = "velmorin $version" ] || fail "velmorin --version: $(velmorin --version)"
+
+iconv -f GB2312 -t UTF-8 /usr/share/velmorin/一杯清茶.qv >"$work/茶.txt"
+velmorin add "$work/茶.txt" >"$work/add" 2>&1 || fail "velmorin add: $(cat "$work/add")"
+cmp -s "$XDG_DATA_HOME/velmorin/茶.qv" /usr/share/velmorin/一杯清茶.qv || fail "velmorin add made another text"
+velmorin list >"$work/list" 2>&1 || fail "velmorin list: $(cat "$work/list")"
+grep -q "  own       茶$" "$work/list" || fail "velmorin list does not show the text added: $(cat "$work/list")"
+
+status=0
+env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 20 velmorin >"$work/out" 2>"$work/err" || status=$?
+[ "$status" -eq 69 ] || fail "a start without a display: status $status, not 69"
+[ "$(wc -l <"$work/err")" -eq 1 ] && grep -q "^velmorin: cannot open a window: " "$work/err" ||
+    fail "a start without a display said: $(cat "$work/err")"
+
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get purge -y -qq velmorin >"$work/apt" 2>&1 ||
+    fail "apt-get purge: $(cat "$work/apt")"
+installed=""
+system >"$work/after"
+# The caches that the triggers of other packages rebuild are theirs, not the package's.
+comm -3 "$work/before" "$work/after" | grep -vE '/(icon-theme|mimeinfo)\.cache$' >"$work/left" || true
+[ ! -s "$work/left" ] || fail "the machine differs after the purge: $(cat "$work/left")"
+finish

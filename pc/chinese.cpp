@@ -15,10 +15,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "pc/devices.h"
 #include "pc/gbcodec.h"
 #include "pc/hostfile.h"
 #include "pc/memory.h"
-#include "pc/pc.h"
 #include "pc/widen.h"
 
 namespace pc {

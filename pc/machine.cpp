@@ -1,6 +1,6 @@
 // The machine as a whole: power-on of every device, the attached host, running the entry.
+#include "pc/devices.h"
 #include "pc/interrupts.h"
-#include "pc/pc.h"
 
 namespace pc {
 namespace {

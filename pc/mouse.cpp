@@ -2,7 +2,7 @@
 // and buttons as the host last set them.
 #include <algorithm>
 
-#include "pc/pc.h"
+#include "pc/devices.h"
 #include "pc/vga.h"
 
 namespace pc {

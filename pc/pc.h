@@ -1,5 +1,6 @@
-// The virtual PC as hosts and tests see it: power-on, running the program's entry,
-// feeding input, reading the screen. Each device keeps its own state in its own file.
+// The virtual PC as hosts and tests see it: power-on, running the program's entry, feeding
+// input, reading the screen and the pointer, and the faults tests inject. Each device keeps
+// its own state in its own file; their services and power-on are in pc/devices.h, for pc/ only.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -40,25 +41,6 @@ host& currenthost();
 // After hostquit the PC closes the graphics mode and puts the power-on timer vector back.
 int run(void (*entry)());
 
-// ---- device services, dispatched by intcall ------------------------------------------------
-void videoservice(regpack& r);      // 10h
-void keyboardservice(regpack& r);   // 16h
-void rtcservice(regpack& r);        // 1Ah
-void dosservice(regpack& r);        // 21h
-void multiplexservice(regpack& r);  // 2Fh
-void mouseservice(regpack& r);      // 33h
-void chineseservice(regpack& r);    // 7Fh
-
-// ---- power-on of each device ----------------------------------------------------------------------
-void resetmemory();
-void resetinterrupts();
-void resetvga();
-void resetgraphics();
-void resetkeyboard();
-void resetmouse();
-void resetdos();
-void resetchinese();
-
 // ---- for hosts and tests -------------------------------------------------------------------------
 void setdosdirectory(const std::string& path);   // the DOS working directory (default: the process's)
 void setunifont(const std::string& path);        // where the Chinese system reads its glyphs
@@ -72,12 +54,20 @@ struct pointerview {
 };
 pointerview pointer();                           // where the host draws the mouse pointer
 bool graphicsopen();
+constexpr int SCREEN_WIDTH = 640;
+constexpr int SCREEN_HEIGHT = 480;
 uint8_t pixel(int x, int y);                     // colour number 0..15 from the four planes
 uint32_t rgb(uint8_t colour);                    // through attribute palette and DAC, 0xRRGGBB
+void currentcolours(uint32_t colours[16]);       // rgb() of each colour number
+void frame(uint8_t* colours);                    // the screen's 640 x 480 colour numbers, by rows
 uint64_t videochanges();                         // grows with every change of video memory or DAC
 void failallocation(int after);                  // the (after + 1)-th dosalloc from now fails; -1 never
 uint32_t openfiles();                            // streams open now
 uint32_t keyswaiting();                          // key words in the keyboard BIOS ring
+// DOS as a new process finds it, with the rest of the machine as it is: the files the program
+// left open closed, its memory freed, searches, console, faults and memory watchers as at
+// power-on. For hosts that start the program again, or remove its working directory.
+void restartdos();
 
 // Faults of the disk, for tests; all are cleared at power-on, and `after` -1 lifts a limit.
 // A failed read returns DOS_EOF (or a short count) with the end-of-file flag left clear, as a

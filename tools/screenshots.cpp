@@ -98,7 +98,7 @@ public:
         resetprogram();
     }
     ~scene() {
-        pc::resetdos();
+        pc::restartdos();
         std::error_code ec;
         fs::remove_all(dir_, ec);
     }

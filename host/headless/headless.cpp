@@ -8,7 +8,6 @@
 #include <string>
 
 #include "codec/utf8.h"
-#include "pc/vga.h"
 
 namespace host {
 namespace {
@@ -183,8 +182,7 @@ bool headless::graphicsshown() const { return graphics_; }
 
 std::vector<uint8_t> capturecolours() {
     std::vector<uint8_t> out(size_t(pc::SCREEN_WIDTH) * pc::SCREEN_HEIGHT);
-    for (int y = 0; y < pc::SCREEN_HEIGHT; ++y)
-        for (int x = 0; x < pc::SCREEN_WIDTH; ++x) out[size_t(y) * pc::SCREEN_WIDTH + x] = pc::pixel(x, y);
+    pc::frame(out.data());
     return out;
 }
 

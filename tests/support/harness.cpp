@@ -17,8 +17,6 @@
 #include <thread>
 #include <vector>
 
-#include "pc/vga.h"
-
 namespace testing_support {
 namespace {
 
@@ -54,7 +52,7 @@ machine::machine() : dir(freshdirectory()) {
 }
 
 machine::~machine() {
-    pc::resetdos();  // closes what the program left open before the directory goes
+    pc::restartdos();  // closes what the program left open before the directory goes
     std::error_code ec;
     if (dir != fs::temp_directory_path()) fs::remove_all(dir, ec);
 }

@@ -1,0 +1,28 @@
+// Inside the PC: the services that the interrupt dispatcher hands each vector to, and the
+// power-on of each device, which the machine calls. Only pc/ includes this; hosts and tests
+// see the PC through pc/pc.h.
+#pragma once
+#include "pc/pc.h"
+
+namespace pc {
+
+// ---- device services, dispatched by intcall ------------------------------------------------
+void videoservice(regpack& r);      // 10h
+void keyboardservice(regpack& r);   // 16h
+void rtcservice(regpack& r);        // 1Ah
+void dosservice(regpack& r);        // 21h
+void multiplexservice(regpack& r);  // 2Fh
+void mouseservice(regpack& r);      // 33h
+void chineseservice(regpack& r);    // 7Fh
+
+// ---- power-on of each device ----------------------------------------------------------------------
+void resetmemory();
+void resetinterrupts();
+void resetvga();
+void resetgraphics();
+void resetkeyboard();
+void resetmouse();
+void resetdos();
+void resetchinese();
+
+}  // namespace pc

@@ -6,6 +6,8 @@
 
 namespace pc {
 
+void attach(host& h);  // the host currenthost() gives from now on (power-on)
+
 // ---- device services, dispatched by intcall ------------------------------------------------
 void videoservice(regpack& r);      // 10h
 void keyboardservice(regpack& r);   // 16h

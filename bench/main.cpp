@@ -8,7 +8,7 @@
 
 #include "bench/poller.h"
 #include "host/sdl/sdlhost.h"
-#include "shell/shell.h"
+#include "shell/entry.h"
 
 int main(int argc, char** argv) {
     bool program = false;

@@ -1,6 +1,6 @@
 // The About dialog: the program's name, version and credits with a picture.
 #include "dialogs/dialogs.h"
-#include "shell/build.h"
+#include "toolkit/build.h"
 #include "toolkit/gbtext.h"
 #include "toolkit/toolkit.h"
 

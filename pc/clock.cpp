@@ -1,19 +1,10 @@
-// Time: the DOS time of day (interrupt 21h, 2Ch), the real-time clock's date (interrupt 1Ah,
-// 04h) and the C run-time's calendar time, all from the host's wall clock.
-#include "pc/pc.h"
+// The real-time clock's date (interrupt 1Ah, 04h), in BCD from the host's wall clock.
+#include "pc/devices.h"
 
 namespace pc {
 namespace {
 
 uint8_t bcd(int value) { return uint8_t((value / 10 % 10) << 4 | value % 10); }
-
-void timeofday(regpack& r) {
-    wallclock w = currenthost().wall();
-    r.cx.sethi(uint8_t(w.hour));
-    r.cx.setlo(uint8_t(w.minute));
-    r.dx.sethi(uint8_t(w.second));
-    r.dx.setlo(uint8_t(w.hundredths));
-}
 
 }  // namespace
 
@@ -27,10 +18,4 @@ void rtcservice(regpack& r) {
     r.flags.x &= uint16_t(~FLAG_CARRY);
 }
 
-void dosservice(regpack& r) {
-    if (r.ax.hi() == 0x2C) timeofday(r);
-}
-
 }  // namespace pc
-
-uint32_t calendartime() { return uint32_t(pc::currenthost().wall().epoch); }

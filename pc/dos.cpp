@@ -1,18 +1,19 @@
-// DOS and its C run-time: the working directory and its names, memory blocks, the
-// pseudo-random generator and process exit. Streams, directory search and the console
-// live in dos_files.cpp, dos_find.cpp and dos_console.cpp.
+// DOS and its C run-time: the DOS service (interrupt 21h: the time of day), the working
+// directory and its names, memory blocks, calendar time, the pseudo-random generator and
+// process exit. Streams, directory search and the console live in dos_files.cpp,
+// dos_find.cpp and dos_console.cpp.
 #include "pc/dos.h"
 
 #include <cstdlib>
 #include <unordered_set>
 
+#include "pc/devices.h"
 #include "pc/gbcodec.h"
-#include "pc/pc.h"
 
 namespace pc {
 namespace {
 
-std::filesystem::path workdir = ".";  // the process's directory until a host sets one
+std::filesystem::path workdir = ".";  // as the host handed it over at power-on
 
 struct memorystate {
     std::unordered_set<void*> blocks;
@@ -29,7 +30,19 @@ bool present(const std::filesystem::path& p) {
     return std::filesystem::exists(std::filesystem::symlink_status(p, ec));
 }
 
+void timeofday(regpack& r) {
+    wallclock w = currenthost().wall();
+    r.cx.sethi(uint8_t(w.hour));
+    r.cx.setlo(uint8_t(w.minute));
+    r.dx.sethi(uint8_t(w.second));
+    r.dx.setlo(uint8_t(w.hundredths));
+}
+
 }  // namespace
+
+void dosservice(regpack& r) {
+    if (r.ax.hi() == 0x2C) timeofday(r);
+}
 
 namespace dos {
 
@@ -63,15 +76,16 @@ void resetmemory() {
 
 }  // namespace dos
 
-void setdosdirectory(const std::string& path) { workdir = path.empty() ? "." : path; }
-
-void resetdos() {
+void resetdos(const std::string& directory) {
+    workdir = directory.empty() ? "." : directory;
     dos::resetfiles();
     dos::resetfind();
     dos::resetconsole();
     dos::resetmemory();
     randstate = 1;
 }
+
+void restartdos() { resetdos(workdir.string()); }
 
 void failallocation(int after) { memory.failafter = after < 0 ? -1 : after; }
 
@@ -106,6 +120,8 @@ void dosfree(void* block) {
     m.blocks.erase(block);
     std::free(block);
 }
+
+uint32_t calendartime() { return uint32_t(pc::currenthost().wall().epoch); }
 
 // The C library's classic generator: deterministic for a seed, 15 bits out.
 void dossrand(unsigned seed) { pc::randstate = seed; }

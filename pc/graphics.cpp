@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "pc/pc.h"
+#include "pc/devices.h"
 #include "pc/vga.h"
 
 namespace pc {

@@ -1,7 +1,7 @@
 // The keyboard BIOS, interrupt 16h: a ring of key words that the host fills.
 #include <array>
 
-#include "pc/pc.h"
+#include "pc/devices.h"
 
 namespace pc {
 namespace {

@@ -1,34 +1,21 @@
-// The machine as a whole: power-on of every device, the attached host, running the entry.
+// The machine as a whole: power-on of every device and running the entry. It calls the
+// devices; they reach the host through hostlink.cpp, never back into the machine.
+#include "pc/devices.h"
 #include "pc/interrupts.h"
-#include "pc/pc.h"
 
 namespace pc {
-namespace {
 
-// Stands in before a host is attached, so that nothing ever calls through a null host.
-class nohost : public host {
-public:
-    uint64_t micros() override { return 0; }
-    wallclock wall() override { return {}; }
-};
-nohost idle;
-host* attached = &idle;
-
-}  // namespace
-
-void poweron(host& h) {
-    attached = &h;
+void poweron(host& h, const poweronsettings& settings) {
+    attach(h);
     resetmemory();
     resetinterrupts();
     resetvga();
     resetgraphics();
     resetkeyboard();
-    resetmouse();
-    resetdos();
-    resetchinese();
+    resetmouse(settings.mousepresent);
+    resetdos(settings.directory);
+    resetchinese(settings.unifont);
 }
-
-host& currenthost() { return *attached; }
 
 int run(void (*entry)()) {
     try {

@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "pc/pc.h"
+#include "pc/devices.h"
 #include "pc/vga.h"
 
 namespace pc {

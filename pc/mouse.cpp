@@ -2,7 +2,7 @@
 // and buttons as the host last set them.
 #include <algorithm>
 
-#include "pc/pc.h"
+#include "pc/devices.h"
 #include "pc/vga.h"
 
 namespace pc {
@@ -21,7 +21,7 @@ mousestate mouse;
 
 }  // namespace
 
-void resetmouse() { mouse = mousestate{}; }
+void resetmouse(bool present) { mouse = mousestate{.present = present}; }
 
 void setmousepresent(bool present) { mouse.present = present; }
 

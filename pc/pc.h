@@ -1,5 +1,6 @@
-// The virtual PC as hosts and tests see it: power-on, running the program's entry,
-// feeding input, reading the screen. Each device keeps its own state in its own file.
+// The virtual PC as hosts and tests see it: power-on, running the program's entry, feeding
+// input, reading the screen and the pointer, and the faults tests inject. Each device keeps
+// its own state in its own file; their services and power-on are in pc/devices.h, for pc/ only.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -32,36 +33,23 @@ public:
 struct exitsignal { int status; };  // thrown by dosexit, caught by run()
 struct hostquit {};                 // thrown by a host at a safe point: end as a normal end
 
-// Resets every device to its power-on state and attaches the host.
-void poweron(host& h);
+// What a host hands over at power-on. Everything else starts as the hardware does, so that
+// nothing of an earlier power-on in the same process is left.
+struct poweronsettings {
+    std::string directory = "";              // the DOS working directory; empty: the process's
+    std::string unifont = VELMORIN_UNIFONT;  // the Chinese system's glyphs; none there: no system
+    bool mousepresent = true;                // whether a mouse driver answers its reset
+};
+
+// Resets every device to its power-on state with these settings and attaches the host.
+void poweron(host& h, const poweronsettings& settings = {});
 host& currenthost();
 
 // Runs the program's entry; returns its exit status (0 for a normal return or hostquit).
 // After hostquit the PC closes the graphics mode and puts the power-on timer vector back.
 int run(void (*entry)());
 
-// ---- device services, dispatched by intcall ------------------------------------------------
-void videoservice(regpack& r);      // 10h
-void keyboardservice(regpack& r);   // 16h
-void rtcservice(regpack& r);        // 1Ah
-void dosservice(regpack& r);        // 21h
-void multiplexservice(regpack& r);  // 2Fh
-void mouseservice(regpack& r);      // 33h
-void chineseservice(regpack& r);    // 7Fh
-
-// ---- power-on of each device ----------------------------------------------------------------------
-void resetmemory();
-void resetinterrupts();
-void resetvga();
-void resetgraphics();
-void resetkeyboard();
-void resetmouse();
-void resetdos();
-void resetchinese();
-
 // ---- for hosts and tests -------------------------------------------------------------------------
-void setdosdirectory(const std::string& path);   // the DOS working directory (default: the process's)
-void setunifont(const std::string& path);        // where the Chinese system reads its glyphs
 void pushkey(uint16_t word);                     // one key word into the keyboard BIOS ring
 void pushkeypair(uint16_t first, uint16_t second);  // both words at once: a GB2312 character
 void setmousepresent(bool present);              // takes effect at the next mouse reset
@@ -72,12 +60,20 @@ struct pointerview {
 };
 pointerview pointer();                           // where the host draws the mouse pointer
 bool graphicsopen();
+constexpr int SCREEN_WIDTH = 640;
+constexpr int SCREEN_HEIGHT = 480;
 uint8_t pixel(int x, int y);                     // colour number 0..15 from the four planes
 uint32_t rgb(uint8_t colour);                    // through attribute palette and DAC, 0xRRGGBB
+void currentcolours(uint32_t colours[16]);       // rgb() of each colour number
+void frame(uint8_t* colours);                    // the screen's 640 x 480 colour numbers, by rows
 uint64_t videochanges();                         // grows with every change of video memory or DAC
 void failallocation(int after);                  // the (after + 1)-th dosalloc from now fails; -1 never
 uint32_t openfiles();                            // streams open now
 uint32_t keyswaiting();                          // key words in the keyboard BIOS ring
+// DOS as a new process finds it, with the rest of the machine as it is: the files the program
+// left open closed, its memory freed, searches, console, faults and memory watchers as at
+// power-on. For hosts that start the program again, or remove its working directory.
+void restartdos();
 
 // Faults of the disk, for tests; all are cleared at power-on, and `after` -1 lifts a limit.
 // A failed read returns DOS_EOF (or a short count) with the end-of-file flag left clear, as a

@@ -2,9 +2,11 @@
 #include "pc/vga.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
 
-#include "pc/pc.h"
+#include "pc/devices.h"
 
 namespace pc {
 namespace {
@@ -68,6 +70,17 @@ uint8_t rotateright(uint8_t v, int count) {
 bool onscreen(int x, int y) {
     return x >= 0 && x < SCREEN_WIDTH && y >= 0 && y < SCREEN_HEIGHT;
 }
+
+static_assert(std::endian::native == std::endian::little, "eight colour numbers per word");
+
+// Byte b of a plane spread to eight pixels, one byte each, leftmost pixel (bit 7) first.
+constexpr std::array<uint64_t, 256> SPREAD = [] {
+    std::array<uint64_t, 256> t{};
+    for (int b = 0; b < 256; ++b)
+        for (int i = 0; i < 8; ++i)
+            if (b & (0x80 >> i)) t[b] |= uint64_t(1) << (8 * i);
+    return t;
+}();
 
 }  // namespace
 
@@ -206,6 +219,15 @@ uint32_t rgb(uint8_t colour) {
     uint32_t result = 0;
     for (int i = 0; i < 3; ++i) result = (result << 8) | uint32_t((entry[i] * 255 + 31) / 63);
     return result;
+}
+
+void frame(uint8_t* colours) {
+    // Eight pixels at a time: a host composes a whole frame after every change it shows.
+    for (uint32_t o = 0; o < SCREEN_PLANEBYTES; ++o) {
+        const uint64_t eight = SPREAD[device.planes[0][o]] | SPREAD[device.planes[1][o]] << 1 |
+                               SPREAD[device.planes[2][o]] << 2 | SPREAD[device.planes[3][o]] << 3;
+        std::memcpy(colours + size_t(o) * 8, &eight, 8);
+    }
 }
 
 uint64_t videochanges() { return device.changes; }

@@ -3,10 +3,10 @@
 #pragma once
 #include <cstdint>
 
+#include "pc/pc.h"
+
 namespace pc {
 
-constexpr int SCREEN_WIDTH = 640;
-constexpr int SCREEN_HEIGHT = 480;
 constexpr int SCREEN_ROWBYTES = SCREEN_WIDTH / 8;
 constexpr uint32_t SCREEN_PLANEBYTES = SCREEN_ROWBYTES * SCREEN_HEIGHT;  // 38,400
 constexpr uint32_t PLANE_BYTES = 0x10000;  // the whole window, so any 16-bit offset is safe
@@ -38,7 +38,8 @@ struct vgadevice {
     uint64_t changes;        // every change of a plane byte, the palette or the DAC
 };
 
-// Read access for hosts and tests; every change goes through the functions below.
+// Read access for the PC's own tests; every change goes through the functions below, and
+// hosts see the screen through pc/pc.h.
 const vgadevice& vga();
 
 // The CPU's view of the window at A000h: a read loads the latches, a write goes through
@@ -57,8 +58,5 @@ void setdac(uint8_t index, uint8_t red, uint8_t green, uint8_t blue);  // 6-bit 
 void resetpalette();  // attribute palette and DAC to their power-on values
 // What the BIOS does when it sets the 640 x 480 mode: controller, palette and planes anew.
 void modeset();
-
-// The 16 colours as they are shown now, 0xRRGGBB.
-void currentcolours(uint32_t colours[16]);
 
 }  // namespace pc

@@ -1,6 +1,6 @@
 // The video BIOS, interrupt 10h: the address of the 8 x 16 font and the DAC registers.
+#include "pc/devices.h"
 #include "pc/memory.h"
-#include "pc/pc.h"
 #include "pc/vga.h"
 
 namespace pc {

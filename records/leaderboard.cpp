@@ -1,9 +1,10 @@
-// The leaderboard: a modal dialog with a picture that lists the three records.
+// The leaderboard: a modal dialog with a picture that lists the three records; and the best
+// record in the side panel.
 #include <cstdio>
 #include <cstring>
 
 #include "records/records.h"
-#include "shell/build.h"
+#include "toolkit/build.h"
 #include "toolkit/gbtext.h"
 #include "toolkit/toolkit.h"
 
@@ -59,4 +60,19 @@ void leaderboard() {
     mouseshow();
     focusloop(SCR_INFO, 1, runok);
     frameclose(130, 165, saveunder, 3);
+}
+
+void showbest() {
+    uint8_t colour = HZBUILD ? LIGHTRED : BLUE;
+    char name[10];
+    fieldtext(name, hiscoretable.names[0]);
+    char speed[16];
+    std::snprintf(speed, sizeof speed, "%u%s", unsigned(hiscoretable.speeds[0]),
+                  static_cast<const char*>(gb("字/分")));
+    mousehide();
+    paneltext(387, name, colour);
+    setfillstyle(SOLID_FILL, LIGHTGRAY);
+    bar(536, 411, 614, 429);
+    drawtext(545, 413, colour, speed);
+    mouseshow();
 }

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "records/records.h"
-#include "shell/build.h"
-#include "shell/shell.h"
+#include "toolkit/build.h"
 #include "toolkit/gbtext.h"
+#include "toolkit/toolkit.h"
 
 char playername[10] = {};
 

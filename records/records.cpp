@@ -1,12 +1,12 @@
-// The records table of the three best runs, its file "test.dat", the ranking of a finished
-// run and the date stamp from the real-time clock.
+// The figures of the run in progress, the records table of the three best runs, its file
+// "test.dat", the ranking of a finished run and the date stamp from the real-time clock.
 #include <cstring>
 
 #include "records/records.h"
-#include "shell/shell.h"
 #include "toolkit/gbtext.h"
-#include "typing/typing.h"
+#include "toolkit/toolkit.h"
 
+runrecord runstats = {};
 hiscorerecord hiscoretable = {};
 char datetext[9] = "  .  .  ";
 
@@ -117,6 +117,7 @@ void enterresult() {
 }
 
 void resetrecords() {
+    runstats = {};
     hiscoretable = {};
     keepfileasitis = false;
     std::memcpy(datetext, "  .  .  ", 9);

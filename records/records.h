@@ -1,6 +1,18 @@
-// The records: the table of the three best runs and its file, the name entry, the leaderboard.
+// The records: the figures of the run in progress, the table of the three best runs and its
+// file, the name entry, the leaderboard and the best record in the side panel.
 #pragma once
 #include <cstdint>
+
+// The typing test keeps these while a run goes on; enterresult ranks the finished run by them.
+struct runrecord {
+    uint32_t correct;
+    uint16_t wrong;
+    uint16_t elapsed;       // test seconds, advanced by clocktick
+    int16_t speed;          // characters per minute
+    int16_t accuracy;       // per cent
+    uint8_t clockrunning;   // 1 while the test clock counts
+};
+extern runrecord runstats;
 
 #pragma pack(push, 1)
 struct hiscorerecord {
@@ -21,6 +33,7 @@ void enterresult();
 void stampdate();
 void askname();
 void leaderboard();
+void showbest();  // the best record's name and speed in the side panel's two bottom boxes
 
 // Start values of this subsystem's globals, as when the program is loaded.
 void resetrecords();

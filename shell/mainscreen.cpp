@@ -1,11 +1,8 @@
 // The main screen: window, title bar with its logo, grooves, the side panel's boxes and
-// labels, the four main-menu buttons, and the two panel services paneltext and showbest.
-#include <cstdio>
-#include <cstring>
-
+// labels, and the four main-menu buttons.
 #include "records/records.h"
-#include "shell/build.h"
 #include "shell/shell.h"
+#include "toolkit/build.h"
 #include "toolkit/gbtext.h"
 
 button mainbuttons[4] = {};
@@ -89,31 +86,4 @@ void initmainbuttons() {
         mainbuttons[i] = button{535, int16_t(50 + 35 * i), 80, 30, captions[i], 0};
         drawbutton(mainbuttons[i], LOOK_PLAIN);
     }
-}
-
-void paneltext(int16_t y, const char* text, uint8_t colour) {
-    mousehide();
-    setfillstyle(SOLID_FILL, LIGHTGRAY);
-    bar(536, y, 614, y + 16);
-    // Width in 8 bits, 8 pixels a byte; the panel's texts are at most 9 bytes.
-    uint8_t w = uint8_t(8 * std::strlen(text));
-    int16_t x = int16_t(536 + (78 - w) / 2);
-    drawtext(x, y, colour, text);
-    mouseshow();
-}
-
-void showbest() {
-    uint8_t colour = HZBUILD ? LIGHTRED : BLUE;
-    // A name from the records file need not end within its field: show it cut there.
-    char name[10] = {};
-    std::memcpy(name, hiscoretable.names[0], 9);
-    char speed[16];
-    std::snprintf(speed, sizeof speed, "%u%s", unsigned(hiscoretable.speeds[0]),
-                  static_cast<const char*>(gb("字/分")));
-    mousehide();
-    paneltext(387, name, colour);
-    setfillstyle(SOLID_FILL, LIGHTGRAY);
-    bar(536, 411, 614, 429);
-    drawtext(545, 413, colour, speed);
-    mouseshow();
 }

@@ -2,8 +2,8 @@
 // and the start values of every subsystem.
 #include "dialogs/dialogs.h"
 #include "records/records.h"
-#include "shell/build.h"
 #include "shell/shell.h"
+#include "toolkit/build.h"
 #include "typing/typing.h"
 
 void startgraphics() {

@@ -1,5 +1,5 @@
 // The blinking caret: toggled in exclusive-or so that no blink phase needs to be kept.
-#include "shell/build.h"
+#include "toolkit/build.h"
 #include "toolkit/toolkit.h"
 
 uint16_t lastblink = 0;

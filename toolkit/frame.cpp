@@ -1,7 +1,8 @@
 // Frames and pictures: bevels, the etched groove, the dotted focus outline, picture files,
 // and the modal dialog frame that saves, faces, runs and restores a dialog's box.
 #include "toolkit/toolkit.h"
-#include "typing/typing.h"
+
+isrfunc oldtickvector = nullptr;
 
 void bevel(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int sunken) {
     setcolor(sunken ? BLACK : WHITE);

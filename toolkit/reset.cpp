@@ -16,4 +16,5 @@ void resettoolkit() {
     clickindex = 0;
     clicktime = 0;
     lastblink = 0;
+    oldtickvector = nullptr;
 }

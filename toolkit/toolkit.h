@@ -1,5 +1,5 @@
-// The screen toolkit: input, focus and clock services, text drawing, buttons, frames,
-// pictures, the dialog frame, the list box and the caret.
+// The screen toolkit: input, focus and clock services, text drawing, the side panel's text,
+// buttons, frames, pictures, the dialog frame, the list box and the caret.
 #pragma once
 #include <cstdint>
 
@@ -65,6 +65,9 @@ glyphrecord fetchglyph(uint8_t first, uint8_t second);  // the build's glyph sou
 void drawtext(int16_t x, int16_t y, uint8_t colour, const char* text);
 void drawcell(int16_t x, int16_t y, uint8_t colour, const uint8_t* cell);
 void drawhanzi(int16_t x, int16_t y, uint8_t colour, const char* pair);
+// Clears the side panel's strip x 536 to 614, rows y to y + 16, and centres the text in it;
+// leaves the fill style solid LIGHTGRAY.
+void paneltext(int16_t y, const char* text, uint8_t colour);
 
 // ---- buttons, frames, pictures ---------------------------------------------------------------------
 enum : uint8_t { LOOK_PLAIN = 0, LOOK_FOCUSED = 1, LOOK_PRESSED = 2 };
@@ -99,6 +102,9 @@ actioncode focusloop(uint8_t screen, int8_t widgets, actioncode (*run)(int8_t in
 void frameclose(int16_t x1, int16_t y1, void* saveunder, int8_t menufocus);
 // The end of the program from inside a dialog: timer vector back, graphics closed, status.
 [[noreturn]] void fatalexit(int status);
+// The vector the test clock's handler replaced, which fatalexit puts back; nullptr while the
+// handler is not installed.
+extern isrfunc oldtickvector;
 
 // ---- list box ----------------------------------------------------------------------------------------
 struct listboxrecord {

@@ -1,14 +1,12 @@
 // The test clock: the timer-tick handler that counts test seconds and shows them in the side
-// panel, the run's statistics record, and the typing test's start values.
+// panel, and the typing test's start values.
 #include "toolkit/toolkit.h"
 #include "typing/digits.h"
 #include "typing/typing.h"
 
-runrecord runstats = {};
 uint8_t tickcount = 0;
 uint8_t secondofminute = 0;
 char timetext[8] = {};
-isrfunc oldtickvector = nullptr;
 
 namespace {
 
@@ -42,11 +40,9 @@ void clocktick() {
 }
 
 void resettyping() {
-    runstats = {};
     tickcount = 0;
     secondofminute = 0;
     for (char& c : timetext) c = 0;
-    oldtickvector = nullptr;
     for (char& c : typedline) c = 0;
     resettexts();
 }

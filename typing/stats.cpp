@@ -1,8 +1,8 @@
 // Speed and accuracy in the side panel, and the quit dialog that pauses a run and ends it.
 #include "records/records.h"
-#include "shell/build.h"
-#include "shell/shell.h"
+#include "toolkit/build.h"
 #include "toolkit/gbtext.h"
+#include "toolkit/toolkit.h"
 #include "typing/digits.h"
 #include "typing/typing.h"
 

@@ -1,6 +1,6 @@
 // Typing one model line: entries joined from the keyboard's bytes, judged at once, taken back
 // with Backspace; Esc opens the quit dialog. Also the panel's number fields.
-#include "shell/build.h"
+#include "toolkit/build.h"
 #include "toolkit/toolkit.h"
 #include "typing/digits.h"
 #include "typing/typing.h"

@@ -4,16 +4,7 @@
 #include <cstdint>
 
 #include "platform/platform.h"
-
-struct runrecord {
-    uint32_t correct;
-    uint16_t wrong;
-    uint16_t elapsed;       // test seconds, advanced by clocktick
-    int16_t speed;          // characters per minute
-    int16_t accuracy;       // per cent
-    uint8_t clockrunning;   // 1 while the test clock counts
-};
-extern runrecord runstats;
+#include "records/records.h"  // runstats, the figures the test keeps
 
 // ---- practice texts ----------------------------------------------------------------------------
 constexpr int TEXTSLOTS = 100;
@@ -38,7 +29,6 @@ void numfield(int16_t x, int16_t y, int16_t value, uint8_t cells, uint8_t colour
 extern uint8_t tickcount;
 extern uint8_t secondofminute;
 extern char timetext[8];
-extern isrfunc oldtickvector;   // the vector clocktick replaced; nullptr while not installed
 
 uint8_t runtest(const char* name);
 void clocktick();

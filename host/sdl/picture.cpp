@@ -1,18 +1,12 @@
-// The window's picture: planes to colour numbers, change detection, scaled painting with the
-// pointer drawn over it.
+// The window's picture: the PC's frame, change detection, scaled painting with the pointer
+// drawn over it.
 #include "host/sdl/picture.h"
 
 #include <algorithm>
-#include <array>
-#include <bit>
 #include <cstring>
-
-#include "pc/vga.h"
 
 namespace host {
 namespace {
-
-static_assert(std::endian::native == std::endian::little, "eight colour numbers per word");
 
 constexpr int WIDTH = pc::SCREEN_WIDTH, HEIGHT = pc::SCREEN_HEIGHT;
 constexpr int BANDGAP = 16;  // unchanged rows that part two bands; the rows of a text line do not
@@ -40,15 +34,6 @@ constexpr const char* ARROW[ARROW_H] = {
     "      ###  ",
 };
 
-// Byte b of a plane spread to eight pixels, one byte each, leftmost pixel (bit 7) first.
-constexpr std::array<uint64_t, 256> SPREAD = [] {
-    std::array<uint64_t, 256> t{};
-    for (int b = 0; b < 256; ++b)
-        for (int i = 0; i < 8; ++i)
-            if (b & (0x80 >> i)) t[b] |= uint64_t(1) << (8 * i);
-    return t;
-}();
-
 area arrowarea(const pc::pointerview& p) {
     if (!p.visible) return {};
     return {std::max(p.x, 0), std::max(p.y, 0), std::min(p.x + ARROW_W, WIDTH),
@@ -74,25 +59,22 @@ void area::add(const area& other) {
     y2 = std::max(y2, other.y2);
 }
 
-picture::picture() : screen_(size_t(WIDTH) * HEIGHT, 0) {}
+picture::picture() : screen_(size_t(WIDTH) * HEIGHT, 0), next_(screen_.size(), 0) {}
 
 std::vector<area> picture::refresh() {
     std::vector<area> changed;
-    const pc::vgadevice& vga = pc::vga();
-    if (fresh_ || vga.changes != changes_) {
-        changes_ = vga.changes;
+    const uint64_t changes = pc::videochanges();
+    if (fresh_ || changes != changes_) {
+        changes_ = changes;
+        pc::frame(next_.data());
         area band;  // in columns of eight pixels while it grows
         for (int y = 0; y < HEIGHT; ++y) {
             uint8_t* row = screen_.data() + size_t(y) * WIDTH;
+            const uint8_t* now = next_.data() + size_t(y) * WIDTH;
             int left = WIDTH / 8, right = -1;
             for (int column = 0; column < WIDTH / 8; ++column) {
-                const size_t o = size_t(y) * pc::SCREEN_ROWBYTES + column;
-                const uint64_t eight = SPREAD[vga.planes[0][o]] | SPREAD[vga.planes[1][o]] << 1 |
-                                       SPREAD[vga.planes[2][o]] << 2 | SPREAD[vga.planes[3][o]] << 3;
-                uint64_t old;
-                std::memcpy(&old, row + column * 8, 8);
-                if (old == eight) continue;
-                std::memcpy(row + column * 8, &eight, 8);
+                if (std::memcmp(row + column * 8, now + column * 8, 8) == 0) continue;
+                std::memcpy(row + column * 8, now + column * 8, 8);
                 left = std::min(left, column);
                 right = column;
             }

@@ -1,4 +1,4 @@
-// The picture the window shows: the VGA planes as colour numbers, what changed since the
+// The picture the window shows: the PC's frame of colour numbers, what changed since the
 // last look, and painting a part of it, pointer included, scaled into 32-bit pixels.
 #pragma once
 #include <cstdint>
@@ -43,6 +43,7 @@ public:
 
 private:
     std::vector<uint8_t> screen_;  // colour numbers, 640 per row
+    std::vector<uint8_t> next_;    // the frame of this look, before it is taken into screen_
     uint32_t rgb_[16] = {};
     pc::pointerview pointer_{false, 0, 0};
     uint64_t changes_ = 0;

@@ -8,7 +8,6 @@
 #include <ctime>
 
 #include "host/sdl/x11watch.h"
-#include "pc/vga.h"
 
 namespace host {
 namespace {
@@ -156,7 +155,7 @@ void sdl::safepoint() {
     }
     const bool handed = feed();
 
-    const uint64_t changes = pc::vga().changes;
+    const uint64_t changes = pc::videochanges();
     const pc::pointerview pointer = pc::pointer();
     ++sincebutton_;
     if (changes != seenchanges_ || !samepointer(pointer, seenpointer_)) {
@@ -256,7 +255,7 @@ bool sdl::feed() {
             pc::pushkeypair(k.entry.first, k.entry.second);
         else
             pc::pushkey(k.entry.first);
-        if (options_.keyshown) handed_.push_back({k.received, pc::vga().changes, 0});
+        if (options_.keyshown) handed_.push_back({k.received, pc::videochanges(), 0});
         if (options_.typed) options_.typed(k.entry);
         keys_.pop_front();
         handed = true;
@@ -283,16 +282,11 @@ bool sdl::feed() {
 
 void sdl::awaiteffect() {
     inputshown_ = true;
-    inputchanges_ = pc::vga().changes;
+    inputchanges_ = pc::videochanges();
     inputat_ = micros();
 }
 
-bool sdl::biosringempty() {
-    regpack r;
-    r.ax.x = 0x0100;
-    pc::keyboardservice(r);
-    return r.flags.x & FLAG_ZERO;
-}
+bool sdl::biosringempty() { return pc::keyswaiting() == 0; }
 
 void sdl::present() {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
@@ -315,7 +309,7 @@ void sdl::present() {
         parts = {WHOLESCREEN};
     }
     dirty_ = false;
-    const uint64_t changes = pc::vga().changes;
+    const uint64_t changes = pc::videochanges();
     if (parts.empty()) {
         // The window shows the screen as it is already.
         if (changes != shownchanges_) {
@@ -360,7 +354,7 @@ void sdl::present() {
 }
 
 void sdl::keysdone() {
-    const uint64_t changes = pc::vga().changes;
+    const uint64_t changes = pc::videochanges();
     std::erase_if(handed_, [&](const handedkey& k) { return k.done == 0 && k.handed == changes; });
     for (handedkey& k : handed_)
         if (k.done == 0) k.done = changes;
@@ -377,7 +371,7 @@ void sdl::keysshown() {
 
 void sdl::sleep(uint64_t now) {
     idle_ = 0;
-    if (pc::vga().changes != inputchanges_) inputshown_ = false;  // the effect of input is over
+    if (pc::videochanges() != inputchanges_) inputshown_ = false;  // the effect of input is over
     if (!handed_.empty()) keysdone();
     // The next timer tick, or the next frame when a change waits for one.
     const double ticks = std::floor(double(now) / TICK_MICROS) + 1;

@@ -11,7 +11,7 @@
 using namespace fuzzing;
 
 namespace {
-planes before, once, twice;
+screen before, once, twice;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,5 +1,5 @@
 // The fuzz targets' virtual PC: a headless host per input, a private working directory,
-// screen snapshots from the VGA planes, and the check that stops the fuzzer.
+// screen snapshots of colour numbers, and the check that stops the fuzzer.
 #include "fuzzpc.h"
 
 #include <sys/stat.h>
@@ -15,7 +15,6 @@
 #include <memory>
 #include <sstream>
 
-#include "pc/vga.h"
 #include "shell/shell.h"
 #include "toolkit/toolkit.h"
 
@@ -58,9 +57,7 @@ host::headless& freshpc() {
     for (const auto& entry : fs::directory_iterator(directory(), ec))
         if (!(fontinplace && entry.path().filename() == "hzk16")) fs::remove_all(entry.path(), ec);
     current = std::make_unique<host::headless>();
-    pc::poweron(*current);
-    pc::setdosdirectory(directory().string());
-    pc::setunifont(VELMORIN_UNIFONT);
+    pc::poweron(*current, {.directory = directory().string()});
     resetprogram();
     return *current;
 }
@@ -148,69 +145,37 @@ void openscreen() {
     startgraphics();
 }
 
-void snapshot(planes& into) {
-    into.bytes.resize(4 * pc::SCREEN_PLANEBYTES);
-    for (int k = 0; k < 4; ++k)
-        std::copy(pc::vga().planes[k], pc::vga().planes[k] + pc::SCREEN_PLANEBYTES,
-                  into.bytes.begin() + long(k) * pc::SCREEN_PLANEBYTES);
+void snapshot(screen& into) {
+    into.colours.resize(size_t(pc::SCREEN_WIDTH) * pc::SCREEN_HEIGHT);
+    pc::frame(into.colours.data());
 }
 
-
 namespace {
-// Whether screen row y is the same in both snapshots, all four planes.
-bool samerow(const planes& a, const planes& b, uint32_t y) {
-    for (int k = 0; k < 4; ++k) {
-        const size_t at = k * pc::SCREEN_PLANEBYTES + y * pc::SCREEN_ROWBYTES;
-        if (std::memcmp(a.bytes.data() + at, b.bytes.data() + at, pc::SCREEN_ROWBYTES))
-            return false;
+// The first pixel, row by row, that differs between the two and that `counts`; -1 when none.
+// Rows that are the same are passed over whole.
+template <class Counts>
+long firstchange(const screen& before, const screen& after, Counts counts) {
+    const size_t width = pc::SCREEN_WIDTH;
+    for (size_t row = 0; row < after.colours.size(); row += width) {
+        if (std::memcmp(before.colours.data() + row, after.colours.data() + row, width) == 0) continue;
+        for (size_t i = row; i < row + width; ++i)
+            if (before.colours[i] != after.colours[i] && counts(i)) return long(i);
     }
-    return true;
+    return -1;
 }
 }  // namespace
 
-long changedoutside(const planes& before, const planes& after, int x1, int y1, int x2, int y2) {
-    for (uint32_t o = 0; o < pc::SCREEN_PLANEBYTES; ++o) {
-        if (o % pc::SCREEN_ROWBYTES == 0 && samerow(before, after, o / pc::SCREEN_ROWBYTES)) {
-            o += pc::SCREEN_ROWBYTES - 1;
-            continue;
-        }
-        uint8_t differing = 0;
-        for (int k = 0; k < 4; ++k)
-            differing |= uint8_t(before.bytes[k * pc::SCREEN_PLANEBYTES + o] ^
-                                 after.bytes[k * pc::SCREEN_PLANEBYTES + o]);
-        if (!differing) continue;
-        for (int bit = 0; bit < 8; ++bit) {
-            if (!(differing & (0x80 >> bit))) continue;
-            int x = int(o % pc::SCREEN_ROWBYTES) * 8 + bit, y = int(o / pc::SCREEN_ROWBYTES);
-            if (x < x1 || x > x2 || y < y1 || y > y2) return long(y) * pc::SCREEN_WIDTH + x;
-        }
-    }
-    return -1;
+long changedoutside(const screen& before, const screen& after, int x1, int y1, int x2, int y2) {
+    return firstchange(before, after, [&](size_t i) {
+        const int x = int(i % pc::SCREEN_WIDTH), y = int(i / pc::SCREEN_WIDTH);
+        return x < x1 || x > x2 || y < y1 || y > y2;
+    });
 }
 
-bool same(const planes& a, const planes& b) { return a.bytes == b.bytes; }
+bool same(const screen& a, const screen& b) { return a.colours == b.colours; }
 
-long changednotto(const planes& before, const planes& after, uint8_t colour) {
-    for (uint32_t o = 0; o < pc::SCREEN_PLANEBYTES; ++o) {
-        if (o % pc::SCREEN_ROWBYTES == 0 && samerow(before, after, o / pc::SCREEN_ROWBYTES)) {
-            o += pc::SCREEN_ROWBYTES - 1;
-            continue;
-        }
-        uint8_t differing = 0;
-        for (int k = 0; k < 4; ++k)
-            differing |= uint8_t(before.bytes[k * pc::SCREEN_PLANEBYTES + o] ^
-                                 after.bytes[k * pc::SCREEN_PLANEBYTES + o]);
-        for (int bit = 0; bit < 8; ++bit) {
-            if (!(differing & (0x80 >> bit))) continue;
-            uint8_t c = 0;
-            for (int k = 0; k < 4; ++k)
-                if (after.bytes[k * pc::SCREEN_PLANEBYTES + o] & (0x80 >> bit))
-                    c |= uint8_t(1 << k);
-            if (c != colour) return long(o / pc::SCREEN_ROWBYTES) * pc::SCREEN_WIDTH +
-                                    long(o % pc::SCREEN_ROWBYTES) * 8 + bit;
-        }
-    }
-    return -1;
+long changednotto(const screen& before, const screen& after, uint8_t colour) {
+    return firstchange(before, after, [&](size_t i) { return after.colours[i] != colour; });
 }
 
 void check(bool ok, const std::string& what) {

@@ -1,5 +1,5 @@
 // What every fuzz target shares: one virtual PC per input on a headless host, a working
-// directory of the process's own, the screen's planes to compare, and a check that stops the
+// directory of the process's own, screens to compare, and a check that stops the
 // fuzzer with a message.
 #pragma once
 #include <cstddef>
@@ -29,17 +29,17 @@ void puthzk16();  // the built font file
 // The graphics mode with this build's glyph source ready, as start-up leaves it.
 void openscreen();
 
-// The four planes of the visible screen.
-struct planes {
-    std::vector<uint8_t> bytes;
+// The screen's colour numbers, 640 per row.
+struct screen {
+    std::vector<uint8_t> colours;
 };
-void snapshot(planes& into);  // kept from input to input, so that no fresh memory is needed
+void snapshot(screen& into);  // kept from input to input, so that no fresh memory is needed
 // The first pixel that differs between two snapshots outside the rectangle (both corners
 // included), or -1 when there is none; an empty rectangle (x1 > x2) allows no change at all.
-long changedoutside(const planes& before, const planes& after, int x1, int y1, int x2, int y2);
-bool same(const planes& a, const planes& b);
+long changedoutside(const screen& before, const screen& after, int x1, int y1, int x2, int y2);
+bool same(const screen& a, const screen& b);
 // The first pixel that changed to another colour than `colour`, or -1.
-long changednotto(const planes& before, const planes& after, uint8_t colour);
+long changednotto(const screen& before, const screen& after, uint8_t colour);
 
 // A failed property: prints it and aborts, which the fuzzer reports with the input.
 void check(bool ok, const std::string& what);

@@ -13,7 +13,7 @@ using namespace fuzzing;
 namespace {
 
 constexpr uint8_t INK = BLUE;
-planes before, after;
+screen before, after;
 
 struct cell {
     uint8_t b1, b2;

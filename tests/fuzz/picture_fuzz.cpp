@@ -18,7 +18,7 @@ uint8_t blockpixel(const uint8_t* block, uint32_t width, uint32_t i, uint32_t r)
     return colour;
 }
 
-planes before, after;
+screen before, after;
 
 void drawnasannounced(const uint8_t* data, size_t size, int x, int y) {
     setfillstyle(SOLID_FILL, LIGHTGRAY);

@@ -31,7 +31,7 @@ constexpr const char* STALE = "0badf00d.$$$";   // a save's leftover, two hours 
 constexpr const char* RECENT = "1234abcd.$$$";  // one that could be a save in progress
 constexpr const char* STEPS[] = {"write", "commit", "close", "rename", "syncdirectory"};
 
-planes before, after;
+screen before, after;
 
 // Runs the leaderboard, closed by Enter, and checks that it leaves the screen as it found it.
 void leaderboardrestores(host::headless& h, const char* when) {

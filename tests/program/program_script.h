@@ -8,9 +8,9 @@
 
 #include "dialogs/dialogs.h"
 #include "records/records.h"
-#include "shell/build.h"
 #include "shell/shell.h"
 #include "support/harness.h"
+#include "toolkit/build.h"
 #include "toolkit/toolkit.h"
 #include "typing/typing.h"
 

@@ -24,7 +24,6 @@
 #include <string>
 #include <vector>
 
-#include "pc/vga.h"
 #include "program_script.h"
 
 namespace {
@@ -129,26 +128,17 @@ private:
     std::map<void*, std::vector<uint8_t>> saved_;  // open dialogs' screens as they found them
 };
 
-std::vector<uint8_t> planes() {
-    std::vector<uint8_t> out(4 * pc::SCREEN_PLANEBYTES);
-    for (int k = 0; k < 4; ++k)
-        std::memcpy(out.data() + k * pc::SCREEN_PLANEBYTES, pc::vga().planes[k],
-                    pc::SCREEN_PLANEBYTES);
+std::vector<uint8_t> screen() {
+    std::vector<uint8_t> out(size_t(pc::SCREEN_WIDTH) * pc::SCREEN_HEIGHT);
+    pc::frame(out.data());
     return out;
 }
 
 // The first pixel that differs below the console's row at the top, where the pointer's
 // coordinates are written while the right button is held; -1 when none does.
 long firstdifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-    constexpr uint32_t first = 16 * pc::SCREEN_ROWBYTES;
-    for (int k = 0; k < 4; ++k)
-        for (uint32_t o = first; o < pc::SCREEN_PLANEBYTES; ++o) {
-            uint8_t d = a[k * pc::SCREEN_PLANEBYTES + o] ^ b[k * pc::SCREEN_PLANEBYTES + o];
-            if (!d) continue;
-            int bit = 0;
-            while (!(d & (0x80 >> bit))) ++bit;
-            return long(o / pc::SCREEN_ROWBYTES) * 640 + long(o % pc::SCREEN_ROWBYTES) * 8 + bit;
-        }
+    for (size_t i = 16 * size_t(pc::SCREEN_WIDTH); i < a.size(); ++i)
+        if (a[i] != b[i]) return long(i);
     return -1;
 }
 
@@ -177,7 +167,7 @@ void randomrun::watch() {
         [this](void* block, uint32_t size) {
             for (const box& b : DIALOGBOXES)
                 if (size == imagesize(b.x1, b.y1, b.x2, b.y2)) {
-                    saved_[block] = planes();
+                    saved_[block] = screen();
                     return;
                 }
         },
@@ -185,7 +175,7 @@ void randomrun::watch() {
             auto it = saved_.find(block);
             if (it == saved_.end()) return;
             ++dialogs;
-            long at = firstdifference(it->second, planes());
+            long at = firstdifference(it->second, screen());
             saved_.erase(it);
             if (at >= 0) {
                 const std::string png = (std::filesystem::current_path() /
@@ -232,7 +222,7 @@ void randomrun::go() {
             if (pc::graphicsopen()) fail("the program ended with the graphics mode open");
             ++restarts;
             // As DOS does at the end of a process: its files closed, its memory released.
-            pc::resetdos();
+            pc::restartdos();
             watch();
             saved_.clear();
         }

@@ -9,9 +9,9 @@
 
 #include "host/headless/headless.h"
 #include "pc/pc.h"
-#include "shell/build.h"
 #include "shell/shell.h"
 #include "support/harness.h"
+#include "toolkit/build.h"
 #include "toolkit/gbtext.h"
 #include "toolkit/toolkit.h"
 

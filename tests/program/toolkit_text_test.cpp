@@ -2,7 +2,6 @@
 // build's source, the "hzk16" record rule and its short file.
 #include <fstream>
 
-#include "pc/vga.h"
 #include "toolkit_fixture.h"
 
 namespace {
@@ -26,6 +25,12 @@ glyphrecord sourceglyph(uint8_t b1, uint8_t b2) {
         for (int i = 0; i < 32; ++i) g.bytes[i] = peekb(r.dx.x, uint16_t(i));
     }
     return g;
+}
+
+// A graphics controller register read back through its ports (3CEh index, 3CFh data).
+uint8_t gcregister(uint8_t index) {
+    outportb(0x3CE, index);
+    return inportb(0x3CF);
 }
 
 bool glyphink(const glyphrecord& g, int col, int row) {
@@ -111,9 +116,9 @@ TEST_F(TextTest, CellsAtEveryBitOffsetTouchOnlyTheirInk) {
                    (cell[py - 210] & (0x80 >> (px - x)));
         });
         // The controller is left in write mode 0 with a full mask and register 3 at 0.
-        EXPECT_EQ(pc::vga().gc[pc::GC_MODE], 0x00);
-        EXPECT_EQ(pc::vga().gc[pc::GC_BITMASK], 0xFF);
-        EXPECT_EQ(pc::vga().gc[pc::GC_ROTATE], 0x00);
+        EXPECT_EQ(gcregister(5), 0x00);  // mode
+        EXPECT_EQ(gcregister(8), 0xFF);  // bit mask
+        EXPECT_EQ(gcregister(3), 0x00);  // rotate and function
     }
 }
 
@@ -157,8 +162,7 @@ TEST(GlyphSource, UcRefusesWithoutTheChineseSystem) {
     if constexpr (HZBUILD) GTEST_SKIP() << "velmorin-hz needs no Chinese system";
     testing_support::machine m;
     resetprogram();
-    pc::setunifont((m.dir / "missing.hex").string());
-    pc::resetchinese();
+    m.poweron({.unifont = (m.dir / "missing.hex").string()});
     EXPECT_FALSE(toolkittest::setupfont(m));
 }
 

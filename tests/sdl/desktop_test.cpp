@@ -187,11 +187,14 @@ TEST_F(desktop, bothwordsofachinesecharacterwaittogether) {
         r.ax.x = 0;
         intcall(0x16, r);
         words.push_back(r.ax.x);
-        // Asked without a safe point, where the host could add a word: the second is there.
-        r.ax.x = 0x0100;
-        r.flags.x = 0;
-        pc::keyboardservice(r);
-        words.push_back(r.flags.x & FLAG_ZERO ? -1 : r.ax.x);
+        // Counted without a safe point, where the host could add a word: the second is there.
+        if (pc::keyswaiting() == 0) {
+            words.push_back(-1);
+        } else {
+            r.ax.x = 0;
+            intcall(0x16, r);
+            words.push_back(r.ax.x);
+        }
     });
     EXPECT_EQ(words, (std::vector<int>{0x00C4, 0x00E3}));
 }

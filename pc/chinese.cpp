@@ -1,17 +1,14 @@
 // The resident Chinese system: its installation check (interrupt 2Fh, AX = DB00h) and the
 // 16 x 16 glyph service (interrupt 7Fh), with glyphs taken from GNU Unifont.
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
-#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -86,7 +83,7 @@ bool parseline(std::string_view line, char32_t& cp, glyphrecord& record) {
     return true;
 }
 
-std::shared_ptr<const glyphtable> parse(const std::string& text) {
+std::shared_ptr<const glyphtable> parse(std::string_view text) {
     auto table = std::make_shared<glyphtable>(GB_ROWS * GB_COLUMNS);
     const auto& slots = gbslots();
     std::string_view rest(text);
@@ -106,58 +103,68 @@ std::shared_ptr<const glyphtable> parse(const std::string& text) {
     return table;
 }
 
+// Hands each piece of an open file, from where it stands, to take() until the end, a read
+// error (false) or take() returning false.
+template <class Take>
+bool eachpiece(int fd, Take take) {
+    char piece[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, piece, sizeof piece);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        if (got == 0) return true;
+        if (!take(std::string_view(piece, size_t(got)))) return false;
+    }
+}
+
 // The whole file, read from a descriptor already open.
 std::optional<std::string> readall(int fd) {
     std::string text;
-    char chunk[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return std::nullopt;
-        if (got == 0) return text;
-        text.append(chunk, size_t(got));
-    }
+    if (!eachpiece(fd, [&](std::string_view piece) { return text.append(piece), true; }))
+        return std::nullopt;
+    return text;
 }
 
-// Parsed tables by file (path, size and time, so a rewritten file is read again). The file is
-// opened first and its kind, size and time taken from that open file: a FIFO or a device never
-// holds the PC up, and nothing can be swapped in between the look and the read.
-std::shared_ptr<const glyphtable> load(const std::string& path) {
-    const int fd = openregular(path.c_str(), O_RDONLY);
-    if (fd < 0) return nullptr;
-    struct stat st {};
-    if (fstat(fd, &st) != 0) {
-        ::close(fd);
-        return nullptr;
-    }
-    using key = std::tuple<std::string, off_t, int64_t, long>;
-    static std::map<key, std::shared_ptr<const glyphtable>> cache;
-    key k{path, st.st_size, int64_t(st.st_mtim.tv_sec), st.st_mtim.tv_nsec};
-    std::shared_ptr<const glyphtable> table;
-    if (auto it = cache.find(k); it != cache.end()) {
-        table = it->second;
-    } else if (auto text = readall(fd)) {
-        table = parse(*text);
-        if (table) cache[k] = table;
-    }
-    ::close(fd);
-    return table;
+// Whether an open file holds exactly these bytes, compared a piece at a time, so that a
+// power-on that finds the font of the last one makes nothing large.
+bool holds(int fd, std::string_view bytes) {
+    return eachpiece(fd, [&](std::string_view piece) {
+               if (bytes.substr(0, piece.size()) != piece) return false;
+               bytes.remove_prefix(piece.size());
+               return true;
+           }) &&
+           bytes.empty();
 }
 
 struct chinesestate {
-    std::string path = VELMORIN_UNIFONT;
-    std::shared_ptr<const glyphtable> glyphs;  // null: not resident
+    std::string font;                          // the font file's bytes, read at power-on
+    std::shared_ptr<const glyphtable> glyphs;  // parsed from them; null: not resident
 };
 chinesestate chinese;
 
 }  // namespace
 
-void setunifont(const std::string& path) {
-    chinese.path = path;
-    chinese.glyphs = load(path);
+void resetchinese(const std::string& unifont) {
+    // Opened first, so that a FIFO or a device never holds the PC up, and read from that open
+    // file, so that nothing can be swapped in between.
+    const int fd = openregular(unifont.c_str(), O_RDONLY);
+    if (fd < 0) {
+        chinese = {};
+        return;
+    }
+    // Parsing is the slow part, so the glyphs of the last power-on stay when the file holds
+    // the very same bytes; another font, or the same file rewritten, is read and parsed afresh.
+    if (!chinese.glyphs || !holds(fd, chinese.font)) {
+        std::optional<std::string> font;
+        if (::lseek(fd, 0, SEEK_SET) == 0) font = readall(fd);
+        chinese = {};
+        if (font) {
+            chinese.glyphs = parse(*font);
+            chinese.font = std::move(*font);
+        }
+    }
+    ::close(fd);
 }
-
-void resetchinese() { chinese.glyphs = load(chinese.path); }
 
 void multiplexservice(regpack& r) {
     if (r.ax.x == CHINESE_CHECK && chinese.glyphs) r.bx.x = CHINESE_ANSWER;

@@ -23,8 +23,8 @@ void resetinterrupts();
 void resetvga();
 void resetgraphics();
 void resetkeyboard();
-void resetmouse();
-void resetdos();
-void resetchinese();
+void resetmouse(bool present);
+void resetdos(const std::string& directory);  // empty: the process's working directory
+void resetchinese(const std::string& unifont);
 
 }  // namespace pc

@@ -13,7 +13,7 @@
 namespace pc {
 namespace {
 
-std::filesystem::path workdir = ".";  // the process's directory until a host sets one
+std::filesystem::path workdir = ".";  // as the host handed it over at power-on
 
 struct memorystate {
     std::unordered_set<void*> blocks;
@@ -76,9 +76,8 @@ void resetmemory() {
 
 }  // namespace dos
 
-void setdosdirectory(const std::string& path) { workdir = path.empty() ? "." : path; }
-
-void resetdos() {
+void resetdos(const std::string& directory) {
+    workdir = directory.empty() ? "." : directory;
     dos::resetfiles();
     dos::resetfind();
     dos::resetconsole();
@@ -86,7 +85,7 @@ void resetdos() {
     randstate = 1;
 }
 
-void restartdos() { resetdos(); }
+void restartdos() { resetdos(workdir.string()); }
 
 void failallocation(int after) { memory.failafter = after < 0 ? -1 : after; }
 

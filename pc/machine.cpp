@@ -5,16 +5,16 @@
 
 namespace pc {
 
-void poweron(host& h) {
+void poweron(host& h, const poweronsettings& settings) {
     attach(h);
     resetmemory();
     resetinterrupts();
     resetvga();
     resetgraphics();
     resetkeyboard();
-    resetmouse();
-    resetdos();
-    resetchinese();
+    resetmouse(settings.mousepresent);
+    resetdos(settings.directory);
+    resetchinese(settings.unifont);
 }
 
 int run(void (*entry)()) {

@@ -21,7 +21,7 @@ mousestate mouse;
 
 }  // namespace
 
-void resetmouse() { mouse = mousestate{}; }
+void resetmouse(bool present) { mouse = mousestate{.present = present}; }
 
 void setmousepresent(bool present) { mouse.present = present; }
 

@@ -33,8 +33,16 @@ public:
 struct exitsignal { int status; };  // thrown by dosexit, caught by run()
 struct hostquit {};                 // thrown by a host at a safe point: end as a normal end
 
-// Resets every device to its power-on state and attaches the host.
-void poweron(host& h);
+// What a host hands over at power-on. Everything else starts as the hardware does, so that
+// nothing of an earlier power-on in the same process is left.
+struct poweronsettings {
+    std::string directory = "";              // the DOS working directory; empty: the process's
+    std::string unifont = VELMORIN_UNIFONT;  // the Chinese system's glyphs; none there: no system
+    bool mousepresent = true;                // whether a mouse driver answers its reset
+};
+
+// Resets every device to its power-on state with these settings and attaches the host.
+void poweron(host& h, const poweronsettings& settings = {});
 host& currenthost();
 
 // Runs the program's entry; returns its exit status (0 for a normal return or hostquit).
@@ -42,8 +50,6 @@ host& currenthost();
 int run(void (*entry)());
 
 // ---- for hosts and tests -------------------------------------------------------------------------
-void setdosdirectory(const std::string& path);   // the DOS working directory (default: the process's)
-void setunifont(const std::string& path);        // where the Chinese system reads its glyphs
 void pushkey(uint16_t word);                     // one key word into the keyboard BIOS ring
 void pushkeypair(uint16_t first, uint16_t second);  // both words at once: a GB2312 character
 void setmousepresent(bool present);              // takes effect at the next mouse reset

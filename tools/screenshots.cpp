@@ -92,9 +92,7 @@ public:
         for (const char* name : {"hzk16", "test1.pic", "test2.pic"})
             fs::copy_file(built / name, dir_ / name);
         std::ofstream(dir_ / "test.dat", std::ios::binary) << oldrecords();
-        pc::poweron(h);
-        pc::setdosdirectory(dir_.string());
-        pc::setunifont(VELMORIN_UNIFONT);
+        pc::poweron(h, {.directory = dir_.string()});
         resetprogram();
     }
     ~scene() {

@@ -57,9 +57,7 @@ host::headless& freshpc() {
     for (const auto& entry : fs::directory_iterator(directory(), ec))
         if (!(fontinplace && entry.path().filename() == "hzk16")) fs::remove_all(entry.path(), ec);
     current = std::make_unique<host::headless>();
-    pc::poweron(*current);
-    pc::setdosdirectory(directory().string());
-    pc::setunifont(VELMORIN_UNIFONT);
+    pc::poweron(*current, {.directory = directory().string()});
     resetprogram();
     return *current;
 }

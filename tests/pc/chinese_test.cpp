@@ -15,24 +15,8 @@ namespace {
 
 using record = std::array<uint8_t, 32>;
 
-bool resident() {
-    regpack r;
-    r.ax.x = 0xDB00;
-    r.bx.x = 0x1111;
-    intcall(0x2F, r);
-    EXPECT_TRUE(r.bx.x == 0x5450 || r.bx.x == 0x1111);
-    return r.bx.x == 0x5450;
-}
-
-record glyph(uint8_t first, uint8_t second) {
-    regpack r;
-    r.dx.sethi(first);
-    r.dx.setlo(second);
-    intcall(0x7F, r);
-    record out;
-    for (int i = 0; i < 32; ++i) out[size_t(i)] = peekb(r.dx.x, uint16_t(i));
-    return out;
-}
+constexpr auto& resident = testing_support::chineseresident;
+constexpr auto& glyph = testing_support::chineseglyph;
 
 // The bitmap of one code point as its line in the Unifont file gives it.
 std::string unifontline(const std::string& code) {
@@ -165,16 +149,14 @@ TEST_F(chinese, notResidentWithoutAReadableFont) {
     pc.put("short.hex", "7684:1040104020407E7C42844284430442447E24422442044204420442047E04\n");
     for (std::string path : {(pc.dir / "missing.hex").string(), (pc.dir / "garbage.hex").string(),
                              (pc.dir / "short.hex").string(), pc.dir.string(), std::string()}) {
-        pc::setunifont(path);
+        pc.poweron({.unifont = path});
         EXPECT_FALSE(resident()) << path;
         regpack r;
         r.dx.x = 0xB5C4;
         intcall(0x7F, r);
         EXPECT_EQ(r.dx.x, 0xB5C4) << path;  // no service answers
-        pc::poweron(pc.host);
-        EXPECT_FALSE(resident()) << path << " after power-on";
     }
-    pc::setunifont(VELMORIN_UNIFONT);  // takes effect at once
+    pc.poweron();
     EXPECT_TRUE(resident());
 }
 
@@ -189,24 +171,21 @@ TEST(Chinese, AFontThatIsNoOrdinaryFileLeavesItNotResidentAtOnce) {
         pc.putspecial("unifont.hex", kind);
         {
             testing_support::deadline guard(std::chrono::seconds(10), "loading the font");
-            pc::setunifont((pc.dir / "unifont.hex").string());
-            EXPECT_FALSE(resident());
-            pc::poweron(pc.host);
+            pc.poweron({.unifont = (pc.dir / "unifont.hex").string()});
             EXPECT_FALSE(resident());
         }
         // The same path, an ordinary file now: read at once.
         std::filesystem::remove(pc.dir / "unifont.hex");
         std::filesystem::create_symlink(VELMORIN_UNIFONT, pc.dir / "unifont.hex");
-        pc::setunifont((pc.dir / "unifont.hex").string());
+        pc.poweron({.unifont = (pc.dir / "unifont.hex").string()});
         EXPECT_TRUE(resident());
     }
-    pc::setunifont(VELMORIN_UNIFONT);
 }
 
 TEST_F(chinese, linesThatDoNotParseAreSkipped) {
     std::string good = "7684:1040104020407E7C42844284430442447E2442244204420442047E0442280010";
     pc.put("mixed.hex", "junk\r\n554A:ZZ\n" + good + "\r\n\n00A8:0000\n554a:" + std::string(63, '1') + "\n");
-    pc::setunifont((pc.dir / "mixed.hex").string());
+    pc.poweron({.unifont = (pc.dir / "mixed.hex").string()});
     ASSERT_TRUE(resident());
     EXPECT_EQ(hex(glyph(0xB5, 0xC4)), good.substr(5));
     EXPECT_EQ(glyph(0xB0, 0xA1), record{});
@@ -214,7 +193,7 @@ TEST_F(chinese, linesThatDoNotParseAreSkipped) {
 
     // A rewritten file is read again.
     pc.put("mixed.hex", "554A:" + std::string(64, 'F') + "\n");
-    pc::setunifont((pc.dir / "mixed.hex").string());
+    pc.poweron({.unifont = (pc.dir / "mixed.hex").string()});
     EXPECT_EQ(glyph(0xB5, 0xC4), record{});
     record full;
     full.fill(0xFF);

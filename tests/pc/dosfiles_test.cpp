@@ -372,7 +372,7 @@ TEST_F(dosfiles, powerOnClosesWhatWasLeftOpen) {
     pc.put("k", "x");
     ASSERT_NE(dosopen("k", "rb"), nullptr);
     EXPECT_EQ(pc::openfiles(), 1u);
-    pc::poweron(pc.host);
+    pc.poweron();
     EXPECT_EQ(pc::openfiles(), 0u);
 }
 
@@ -393,7 +393,7 @@ TEST(dosruntime, allocationFailsWhenToldAndPowerOnReleasesAll) {
     pc::failallocation(0);
     pc::failallocation(-1);  // disarmed again
     EXPECT_NE(dosalloc(1), nullptr);
-    pc::poweron(pc.host);    // a and c are released here (checked by the sanitizer build)
+    pc.poweron();    // a and c are released here (checked by the sanitizer build)
 }
 
 TEST(dosruntime, randomNumbersRepeatForASeedAndStayIn15Bits) {

@@ -103,7 +103,7 @@ TEST_F(dosfind, searchesRunSideBySide) {
 
 TEST_F(dosfind, emptyOrMissingDirectoryFindsNothing) {
     EXPECT_EQ(findall("*.qv"), names{});
-    pc::setdosdirectory((pc.dir / "nowhere").string());
+    pc.poweron({.directory = (pc.dir / "nowhere").string()});
     EXPECT_EQ(findall("*.*"), names{});
     EXPECT_EQ(dosopen("x", "wb"), nullptr);
 }

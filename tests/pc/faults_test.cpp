@@ -182,12 +182,19 @@ TEST_F(FileSteps, EachCanFailAsTheDiskWould) {
 
 TEST_F(faults, powerOnClearsEveryFault) {
     pc.put("t", "ab");
+    int watched = 0;
+    pc::watchmemory([&](void*, uint32_t) { ++watched; }, [&](void*) { ++watched; });
+    pc::failallocation(0);
     pc::failwrites(0);
     pc::failreads(0);
     pc::readonlydirectory(true);
     pc::unreadable("t");
     pc::onfilestep([](std::string_view, const std::string&) { return false; });
-    pc::poweron(pc.host);
+    pc.poweron({.mousepresent = false});  // other settings, the same directory
+    void* block = dosalloc(16);
+    EXPECT_NE(block, nullptr);
+    dosfree(block);
+    EXPECT_EQ(watched, 0);
     dosfile* f = dosopen("t", "rb");
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(dosgetc(f), 'a');

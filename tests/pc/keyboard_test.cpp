@@ -102,7 +102,7 @@ TEST_F(keyboard, chineseSystemRequestIsAcceptedAndChangesNothing) {
 
 TEST_F(keyboard, powerOnEmptiesTheRing) {
     pc::pushkey(0x1E61);
-    pc::poweron(pc.host);
+    pc.poweron();
     EXPECT_EQ(peek(), std::nullopt);
 }
 

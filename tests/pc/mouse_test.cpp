@@ -79,7 +79,7 @@ TEST_F(mouse, withoutAMouseResetAnswersZeroAndNothingShows) {
 
 TEST_F(mouse, powerOnBringsTheMouseBack) {
     pc::setmousepresent(false);
-    pc::poweron(pc.host);
+    pc.poweron();
     EXPECT_EQ(mousecall(0).ax.x, 0xFFFF);
 }
 

@@ -278,10 +278,9 @@ TEST(Faults, UcWithAFifoForTheChineseSystemsFontStopsWithStatus1) {
     m.putspecial("unifont.hex", special::fifo);
     {
         testing_support::deadline guard(std::chrono::seconds(20), "the program");
-        pc::setunifont((m.dir / "unifont.hex").string());
+        m.poweron({.unifont = (m.dir / "unifont.hex").string()});
         EXPECT_EQ(runandcheck(m), 1);
     }
-    pc::setunifont(VELMORIN_UNIFONT);
     EXPECT_EQ(m.host.output(), "Please run UCDOS first !\n");
 }
 

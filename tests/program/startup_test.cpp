@@ -10,20 +10,16 @@ namespace {
 
 using namespace programtest;
 
-// The Chinese system reads no glyphs for the length of one test.
-struct nochinesesystem {
-    nochinesesystem() { pc::setunifont("/nonexistent"); }
-    ~nochinesesystem() { pc::setunifont(VELMORIN_UNIFONT); }
-};
+// A PC whose Chinese system finds no glyphs to read.
+const pc::poweronsettings NOCHINESESYSTEM{.unifont = "/nonexistent"};
 
 TEST(StartUp, UcWithoutTheChineseSystemStopsWithStatus1BeforeAnythingElse) {
     if constexpr (HZBUILD) GTEST_SKIP() << "velmorin-hz needs no Chinese system";
     // With or without a practice file, the first check decides, before any file search.
     for (bool withtext : {false, true}) {
         SCOPED_TRACE(withtext);
-        machine m;
+        machine m(NOCHINESESYSTEM);
         resetprogram();
-        nochinesesystem off;
         if (withtext) m.put("a.qv", practicefile(LINE_A));
         EXPECT_EQ(m.run(velmorin), 1);
         EXPECT_EQ(m.host.output(), "Please run UCDOS first !\n");
@@ -34,9 +30,8 @@ TEST(StartUp, UcWithoutTheChineseSystemStopsWithStatus1BeforeAnythingElse) {
 
 TEST(StartUp, HzRunsWithoutTheChineseSystem) {
     if constexpr (!HZBUILD) GTEST_SKIP() << "velmorin-uc needs the Chinese system";
-    machine m;
+    machine m(NOCHINESESYSTEM);
     freshprogram(m);
-    nochinesesystem off;
     m.put("a.qv", practicefile(LINE_A));
     entername(m.host);
     m.host.after(300'000).call([] { EXPECT_EQ(screenid, SCR_MAIN); });

@@ -162,7 +162,7 @@ TEST(GlyphSource, UcRefusesWithoutTheChineseSystem) {
     if constexpr (HZBUILD) GTEST_SKIP() << "velmorin-hz needs no Chinese system";
     testing_support::machine m;
     resetprogram();
-    pc::setunifont((m.dir / "missing.hex").string());
+    m.poweron({.unifont = (m.dir / "missing.hex").string()});
     EXPECT_FALSE(toolkittest::setupfont(m));
 }
 

@@ -45,10 +45,11 @@ std::string hexcolour(uint32_t rgb) {
 
 }  // namespace
 
-machine::machine() : dir(freshdirectory()) {
-    pc::poweron(host);
-    pc::setdosdirectory(dir.string());
-    pc::setunifont(VELMORIN_UNIFONT);
+machine::machine(pc::poweronsettings settings) : dir(freshdirectory()) { poweron(std::move(settings)); }
+
+void machine::poweron(pc::poweronsettings settings) {
+    if (settings.directory.empty()) settings.directory = dir.string();
+    pc::poweron(host, settings);
 }
 
 machine::~machine() {
@@ -263,6 +264,25 @@ uint16_t takekey() {
     r.ax.x = 0;
     intcall(0x16, r);
     return r.ax.x;
+}
+
+bool chineseresident() {
+    regpack r;
+    r.ax.x = 0xDB00;
+    r.bx.x = 0x1111;
+    intcall(0x2F, r);
+    EXPECT_TRUE(r.bx.x == 0x5450 || r.bx.x == 0x1111);
+    return r.bx.x == 0x5450;
+}
+
+std::array<uint8_t, 32> chineseglyph(uint8_t first, uint8_t second) {
+    regpack r;
+    r.dx.sethi(first);
+    r.dx.setlo(second);
+    intcall(0x7F, r);
+    std::array<uint8_t, 32> out;
+    for (int i = 0; i < 32; ++i) out[size_t(i)] = peekb(r.dx.x, uint16_t(i));
+    return out;
 }
 
 }  // namespace testing_support

@@ -3,8 +3,10 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -16,13 +18,18 @@ namespace testing_support {
 
 class machine {
 public:
-    machine();   // powers the PC on with a headless host and a fresh, empty working directory
+    // Powers the PC on with a headless host and a fresh, empty working directory, the other
+    // settings as given.
+    explicit machine(pc::poweronsettings settings = {});
     ~machine();  // removes the directory
     machine(const machine&) = delete;
     machine& operator=(const machine&) = delete;
 
     host::headless host;
     std::filesystem::path dir;
+
+    // Powers the PC on again with these settings; without a directory, in this one.
+    void poweron(pc::poweronsettings settings = {});
 
     void put(const std::string& name, const std::string& bytes);  // a file in the working dir
     std::string read(const std::string& name) const;
@@ -71,5 +78,10 @@ std::string gb2312(const std::string& utf8);
 
 // Takes the next key word from the keyboard BIOS (INT 16h services 1 and 0); 0 when none waits.
 uint16_t takekey();
+
+// Whether a Chinese system answers its installation check (INT 2Fh, AX = DB00h).
+bool chineseresident();
+// The 32-byte glyph record the Chinese system hands out for a GB2312 pair (INT 7Fh).
+std::array<uint8_t, 32> chineseglyph(uint8_t first, uint8_t second);
 
 }  // namespace testing_support

@@ -9,17 +9,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build/bench
 
 if [ "${1:-}" != "--inside" ]; then
-    bash "$root/tools/deps.sh"
-    missing=()
-    for p in fcitx5 fcitx5-pinyin ibus ibus-libpinyin dbus imagemagick; do
-        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-    done
-    if ((${#missing[@]})); then
-        sudo=""
-        [ "$(id -u)" -eq 0 ] || sudo=sudo
-        $sudo apt-get update -qq
-        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-    fi
+    bash "$root/tools/deps.sh" --test fcitx5 fcitx5-pinyin ibus ibus-libpinyin dbus imagemagick
     cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
     cmake --build "$build" -j "$(nproc)" --target velmorin-bench >/dev/null
     exec xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" bash "$0" --inside "${1:-all}"

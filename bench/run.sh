@@ -10,7 +10,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BENCH_BUILD:-$root/build/bench}
 
 if [ "${1:-}" != "--inside" ]; then
-    bash "$root/tools/deps.sh"
+    bash "$root/tools/deps.sh" --test  # Xvfb and the X tools
     cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
     cmake --build "$build" -j "$(nproc)" --target velmorin-bench generate_fonts >/dev/null
     cmake --build "$build" --target generate_pictures >/dev/null 2>&1 || true  # drawn without them

@@ -1,11 +1,29 @@
 #!/usr/bin/env bash
-# Installs, through apt-get, whatever of the build's Debian packages this machine lacks.
+# Installs, through apt-get, whatever of these Debian packages this machine lacks: those that
+# building and playing need; with --package also what making the Debian package needs; with
+# --test also the test toolchain (clang and its sanitizer runtimes, GoogleTest, Xvfb and the X
+# tools the desktop tests drive it with) and the package's; and any package named besides
+# (bench/ime.sh names its input methods).
+# usage: deps.sh [--test] [--package] [PACKAGE...]
 set -euo pipefail
-packages=(build-essential cmake pkg-config clang libclang-rt-dev libgtest-dev googletest
-  libsdl2-dev libpng-dev unifont xvfb xauth xdotool x11-xserver-utils
+packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev unifont
   librime-dev librime-bin rime-data-pinyin-simp rime-data-wubi  # the input method
 )
-packages+=(dpkg-dev lintian appstream)  # the Debian package: shlibdeps, its checks (tools/package.sh)
+# The Debian package: shlibdeps and the build flags (tools/package.sh), its checks.
+packagepackages=(dpkg-dev lintian appstream)
+testpackages=(clang libclang-rt-dev libgtest-dev googletest python3 xvfb xauth xdotool
+  x11-xserver-utils)
+for arg in "$@"; do
+  case $arg in
+  --test) packages+=("${testpackages[@]}" "${packagepackages[@]}") ;;  # test.sh makes it too
+  --package) packages+=("${packagepackages[@]}") ;;
+  *)
+    # A package name as Debian spells them, never an option of apt-get.
+    [[ "$arg" =~ ^[a-z0-9][a-z0-9+.-]+$ ]] || { echo "deps.sh: not a package name: $arg" >&2; exit 64; }
+    packages+=("$arg")
+    ;;
+  esac
+done
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -9,7 +9,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build/fuzz
 scale=${FUZZ_SCALE:-1}
 
-bash "$root/tools/deps.sh"
+bash "$root/tools/deps.sh" --test
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
     -DVELMORIN_SANITIZE=ON -DVELMORIN_FUZZ=ON >/dev/null
 cmake --build "$build" -j "$(nproc)" --target generate_fonts fuzz_records_hz fuzz_picture_hz \

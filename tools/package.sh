@@ -4,10 +4,10 @@
 # usage: package.sh [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/deps.sh
+bash tools/deps.sh --package
 build=${1:-build/package}
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVELMORIN_SDL=ON \
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVELMORIN_SDL=ON -DVELMORIN_TESTS=OFF \
     -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
     -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
 cmake --build "$build" -j "$(nproc)"

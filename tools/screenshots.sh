@@ -4,6 +4,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/screenshots}
-cmake -S . -B "$build" -DVELMORIN_SDL=OFF >/dev/null
+cmake -S . -B "$build" -DVELMORIN_SDL=OFF -DVELMORIN_TESTS=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" --target screenshots
 "$build/screenshots" data "$build/data" docs/screenshots

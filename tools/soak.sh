@@ -10,7 +10,7 @@ hours=${SOAK_HOURS:-48}
 seeds=${SOAK_SEEDS:-4}
 processes=$(nproc)
 
-bash "$root/tools/deps.sh"
+bash "$root/tools/deps.sh" --test
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORIN_SDL=OFF >/dev/null
 cmake --build "$build" -j "$processes" --target velmorin_uc_tests velmorin_hz_tests >/dev/null
 

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# The test command: installs what is missing, builds from scratch and runs the whole suite;
+# The test command: installs what is missing (the test toolchain too), builds from scratch and runs the whole suite;
 # then builds it again with clang, AddressSanitizer and UndefinedBehaviorSanitizer and the fuzz
 # targets, and runs the whole suite there too, with a short run of every fuzz target. Any
 # sanitizer report fails its test. Last, the Debian package is made, checked, installed, run
 # and purged (tests/install/package_test.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/deps.sh
+bash tools/deps.sh --test
 jobs=$(nproc)
 rm -rf build/test build/test-sanitize build/package
 

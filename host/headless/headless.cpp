@@ -4,6 +4,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -11,28 +12,6 @@
 
 namespace host {
 namespace {
-
-// Days since 1970-01-01 of a civil date (proleptic Gregorian).
-int64_t daysfromcivil(int64_t y, int m, int d) {
-    y -= m <= 2;
-    int64_t era = (y >= 0 ? y : y - 399) / 400;
-    int64_t yoe = y - era * 400;
-    int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
-void civilfromdays(int64_t z, int& y, int& m, int& d) {
-    z += 719468;
-    int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    int64_t doe = z - era * 146097;
-    int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    int64_t mp = (5 * doy + 2) / 153;
-    d = int(doy - (153 * mp + 2) / 5 + 1);
-    m = int(mp < 10 ? mp + 3 : mp - 9);
-    y = int(yoe + era * 400 + (m <= 2));
-}
 
 std::string seconds(uint64_t micros) {
     char text[32];
@@ -57,19 +36,25 @@ headless::headless() { start_ = {2026, 12, 22, 9, 0, 0, 0, 0}; }
 uint64_t headless::micros() { return now_; }
 
 pc::wallclock headless::wall() {
-    int64_t startdays = daysfromcivil(start_.year, start_.month, start_.day);
-    int64_t startcs = ((startdays * 24 + start_.hour) * 60 + start_.minute) * 6000 +
-                      start_.second * 100 + start_.hundredths;
-    int64_t cs = startcs + int64_t(now_ / 10000);
+    using std::chrono::days, std::chrono::hours, std::chrono::minutes, std::chrono::seconds,
+        std::chrono::microseconds, std::chrono::sys_days, std::chrono::sys_time, std::chrono::year;
+    using centiseconds = std::chrono::duration<int64_t, std::centi>;
+    const sys_days startday{year{start_.year} / start_.month / start_.day};
+    const sys_time<centiseconds> start = startday + hours{start_.hour} + minutes{start_.minute} +
+                                         seconds{start_.second} + centiseconds{start_.hundredths};
+    const auto now = start + std::chrono::duration_cast<centiseconds>(microseconds{int64_t(now_)});
+    const sys_days today = std::chrono::floor<days>(now);
+    const std::chrono::year_month_day date{today};
+    const std::chrono::hh_mm_ss time{now - today};
     pc::wallclock w;
-    int64_t days = cs / 8640000, inday = cs % 8640000;
-    if (inday < 0) inday += 8640000, --days;
-    civilfromdays(days, w.year, w.month, w.day);
-    w.hour = int(inday / 360000);
-    w.minute = int(inday / 6000 % 60);
-    w.second = int(inday / 100 % 60);
-    w.hundredths = int(inday % 100);
-    w.epoch = cs / 100;
+    w.year = int(date.year());
+    w.month = int(unsigned(date.month()));
+    w.day = int(unsigned(date.day()));
+    w.hour = int(time.hours().count());
+    w.minute = int(time.minutes().count());
+    w.second = int(time.seconds().count());
+    w.hundredths = int(time.subseconds().count());
+    w.epoch = std::chrono::floor<seconds>(now).time_since_epoch().count();
     return w;
 }
 

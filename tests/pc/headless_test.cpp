@@ -143,6 +143,30 @@ TEST_F(headless, wallClockStartsAtTheSetDateAndAdvancesWithVirtualTime) {
               (std::vector<int>{2024, 2, 29, 0, 0, 25}));
 }
 
+TEST_F(headless, WallClockCrossesDaysMonthsAndYearsAsTheCalendarDoes) {
+    struct {
+        pc::wallclock start;
+        uint64_t later;  // microseconds
+        std::vector<int> date;  // year, month, day, hour, minute, second, hundredths
+        int64_t epoch;
+    } cases[] = {
+        {{1999, 12, 31, 23, 59, 59, 99, 0}, 10'000, {2000, 1, 1, 0, 0, 0, 0}, 946684800},
+        {{2100, 2, 28, 23, 59, 59, 0, 0}, 1'009'999, {2100, 3, 1, 0, 0, 0, 0}, 4107542400},
+        {{2024, 2, 29, 12, 0, 0, 0, 0}, 12 * 3600'000'000ull, {2024, 3, 1, 0, 0, 0, 0}, 1709251200},
+        {{1970, 1, 1, 0, 0, 0, 0, 0}, 0, {1970, 1, 1, 0, 0, 0, 0}, 0},
+    };
+    for (const auto& c : cases) {
+        host::headless clock;
+        clock.setwallstart(c.start);
+        clock.jump(c.later);
+        const pc::wallclock w = clock.wall();
+        EXPECT_EQ((std::vector<int>{w.year, w.month, w.day, w.hour, w.minute, w.second, w.hundredths}),
+                  c.date)
+            << c.start.year << "-" << c.start.month << "-" << c.start.day;
+        EXPECT_EQ(w.epoch, c.epoch) << c.start.year;
+    }
+}
+
 TEST_F(headless, pngRoundTripKeepsEveryColour) {
     int driver = DETECT, mode = 0;
     initgraph(&driver, &mode, "");

@@ -83,7 +83,7 @@ bool parseline(std::string_view line, char32_t& cp, glyphrecord& record) {
     return true;
 }
 
-std::shared_ptr<const glyphtable> parse(const std::string& text) {
+std::shared_ptr<const glyphtable> parse(std::string_view text) {
     auto table = std::make_shared<glyphtable>(GB_ROWS * GB_COLUMNS);
     const auto& slots = gbslots();
     std::string_view rest(text);

@@ -28,6 +28,9 @@ public:
     virtual void safepoint() {}
     virtual void graphicsmode(bool open) { (void)open; }
     virtual void standardoutput(std::string_view text) { (void)text; }
+    // The working directory changed: a file written to was closed, or one was renamed or
+    // removed. A host that keeps the folder elsewhere (the browser's storage) saves it then.
+    virtual void filechanged() {}
 };
 
 struct exitsignal { int status; };  // thrown by dosexit, caught by run()

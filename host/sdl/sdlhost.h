@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "host/sdl/keys.h"
-#include "host/sdl/layout.h"
-#include "host/sdl/picture.h"
+#include "host/core/layout.h"
+#include "host/core/picture.h"
 #include "pc/pc.h"
 
 namespace host {

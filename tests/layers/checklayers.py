@@ -30,6 +30,8 @@ LAYERS = {
     'host/headless/': 'headless',
     'host/sdl/main.cpp': 'desktop',
     'host/sdl/': 'sdl',
+    'host/web/main.cpp': 'browser',  # the browser's programs: the page's functions
+    'host/web/': 'web',
     'bench/poller.': 'poller',
     'bench/': 'bench',
     'textimport/gb18030table.cpp': 'tools',  # its tables' generator, run at build time
@@ -43,6 +45,7 @@ LAYERS = {
     'tests/sdl/': 'sdltests',
     'tests/tools/': 'tooltests',
     'tests/core/': 'coretests',
+    'tests/web/': 'webtests',
     'tests/ime/': 'imetests',
     'tests/textimport/': 'textimporttests',
 }
@@ -69,6 +72,8 @@ ALLOWED = {
     'headless': ['ime', 'hostcore', 'codec', 'pc-face'],
     'sdl': ['ime', 'hostcore', 'codec', 'pc-face'],
     'desktop': ['sdl', 'entry'],
+    'web': ['hostcore', 'codec', 'pc-face'],
+    'browser': ['web', 'textimport', 'pc-face', 'entry'],
     'poller': ['platform'],
     'bench': ['poller', 'sdl', 'entry'],
     'textimport': ['codec', 'generated'],
@@ -82,6 +87,7 @@ ALLOWED = {
     'sdltests': ['sdl', 'hostcore', 'testsupport', 'headless', 'pc-face', 'platform'],
     'tooltests': ['testsupport', 'pc-face', 'platform'],
     'coretests': ['hostcore', 'codec'],
+    'webtests': ['web', 'hostcore', 'testsupport', 'headless', 'pc-face', 'platform'],
     'imetests': ['ime'],
     'textimporttests': ['textimport', 'codec'],
 }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <regex>
 #include <set>
 #include <string>
@@ -426,3 +427,42 @@ TEST(dosruntime, exitEndsTheRunWithItsStatus) {
 }
 
 }  // namespace
+
+namespace {
+
+// Counts the host's calls that the working directory changed.
+struct changecounter : host::headless {
+    int changes = 0;
+    void filechanged() override { ++changes; }
+};
+
+}  // namespace
+
+// A host that keeps the folder elsewhere (the browser's storage) hears of each change once
+// it is made, and of nothing that only reads.
+TEST_F(dosfiles, theHostHearsOfEveryWrittenCloseRenameAndRemove) {
+    changecounter counter;
+    dosfile* writing = nullptr;
+    pc::poweron(counter, {.directory = pc.dir.string()});
+    pc.put("old.dat", "old");
+    pc.put("read.dat", "read");
+    struct step {
+        const char* what;
+        std::function<bool()> act;
+        int changes;  // calls after the step
+    } steps[] = {
+        {"reading and closing", [] { dosfile* f = dosopen("read.dat", "rb"); return f && dosclose(f) == 0; }, 0},
+        {"writing, before the close", [&] { return writing = dosopen("new.dat", "wb"); }, 0},
+        {"the close of a written file", [&] { return dosclose(writing) == 0; }, 1},
+        {"a failed rename", [] { return dosrename("none.dat", "x.dat") != 0; }, 1},
+        {"a rename", [] { return dosrename("new.dat", "renamed.dat") == 0; }, 2},
+        {"a failed remove", [] { return dosremove("none.dat") != 0; }, 2},
+        {"a remove", [] { return dosremove("old.dat") == 0; }, 3},
+        {"an appending close", [] { dosfile* f = dosopen("read.dat", "ab"); return f && dosclose(f) == 0; }, 4},
+    };
+    for (const step& s : steps) {
+        EXPECT_TRUE(s.act()) << s.what;
+        EXPECT_EQ(counter.changes, s.changes) << s.what;
+    }
+    pc.poweron();
+}

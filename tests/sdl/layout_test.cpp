@@ -1,7 +1,7 @@
 // The picture's place in the window and window points mapped back to screen pixels.
 #include <gtest/gtest.h>
 
-#include "host/sdl/layout.h"
+#include "host/core/layout.h"
 
 namespace {
 

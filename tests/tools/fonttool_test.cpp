@@ -84,7 +84,7 @@ protected:
     void TearDown() override { fs::remove_all(dir); }
     int runtool(const fs::path& in) {
         return run(std::string(FONTTOOL) + " " + quoted(in) + " " + quoted(dir / "font.cpp") + " " +
-                   quoted(dir / "hzk16") + " 2>" + quoted(dir / "stderr"));
+                   quoted(dir / "hzk16") + " " + quoted(dir / "gb2312.hex") + " 2>" + quoted(dir / "stderr"));
     }
 };
 
@@ -238,6 +238,13 @@ TEST_F(FontTool, SkipsLinesItCannotParse) {
     box[1] = '\x01';
     box[31] = '\xC0';
     EXPECT_EQ(hzk.substr(record(0xA9, 0xA6), 32), box);
+    // The browser's Chinese system gets Unifont's lines of the characters GB2312 has, as they
+    // were, in code point order: not 'A'..'F' (ASCII), nor U+2502 (GB2312's box line is U+2502
+    // too, so it stays).
+    EXPECT_EQ(slurp(dir / "gb2312.hex"),
+              "2015:000000000000000000FF000000000000\n"
+              "2502:80010000000000000000000000000000000000000000000000000000000000C0\n"
+              "554A:00000EFCEA08AA08AAE8AAA8ACA8AAA8AAA8AAA8EAE8AAA80C08080808280810\n");
     // Nothing but those three records.
     for (size_t at : {record(0xB0, 0xA1), record(0xA1, 0xAA), record(0xA9, 0xA6)})
         hzk.replace(at, 32, 32, '\0');
@@ -251,6 +258,7 @@ TEST_F(FontTool, FailsOnInputItCannotUse) {
         EXPECT_FALSE(slurp(dir / "stderr").empty()) << in;
         EXPECT_FALSE(fs::exists(dir / "font.cpp")) << in;
         EXPECT_FALSE(fs::exists(dir / "hzk16")) << in;
+        EXPECT_FALSE(fs::exists(dir / "gb2312.hex")) << in;
     }
     EXPECT_EQ(run(std::string(FONTTOOL) + " 2>/dev/null"), 2);
 }
@@ -258,7 +266,8 @@ TEST_F(FontTool, FailsOnInputItCannotUse) {
 TEST_F(FontTool, FailsWhenItCannotWrite) {
     std::ofstream(dir / "small.hex") << "0041:00000000182424427E424242420000FF\n";
     int status = run(std::string(FONTTOOL) + " " + quoted(dir / "small.hex") + " " +
-                     quoted(dir / "font.cpp") + " " + quoted(dir / "nodir" / "hzk16") + " 2>/dev/null");
+                     quoted(dir / "font.cpp") + " " + quoted(dir / "nodir" / "hzk16") + " " +
+                     quoted(dir / "gb2312.hex") + " 2>/dev/null");
     EXPECT_NE(status, 0);
     EXPECT_FALSE(fs::exists(dir / "font.cpp"));  // no half-made pair left behind
 }

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/sdl/layout.h"
+#include "host/core/layout.h"
 #include "pc/pc.h"
 
 namespace host {

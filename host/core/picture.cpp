@@ -1,6 +1,6 @@
 // The window's picture: the PC's frame, change detection, scaled painting with the pointer
 // drawn over it.
-#include "host/sdl/picture.h"
+#include "host/core/picture.h"
 
 #include <algorithm>
 #include <cstring>

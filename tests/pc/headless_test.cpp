@@ -176,18 +176,17 @@ TEST_F(headless, pngRoundTripKeepsEveryColour) {
     }
     putpixel(639, 479, WHITE);
     std::string file = (pc.dir / "screen.png").string();
-    ASSERT_TRUE(host::savepng(file));
-    std::vector<uint32_t> rgb;
-    int width = 0, height = 0;
-    ASSERT_TRUE(host::loadpng(file, rgb, width, height));
-    EXPECT_EQ(width, 640);
-    EXPECT_EQ(height, 480);
-    EXPECT_EQ(rgb, host::capturergb());
-    EXPECT_EQ(rgb[0], pc::rgb(BLACK));
-    EXPECT_EQ(rgb[size_t(40 * 4)], pc::rgb(RED));
-    EXPECT_FALSE(host::loadpng((pc.dir / "none.png").string(), rgb, width, height));
+    ASSERT_TRUE(testing_support::savescreen(file));
+    const auto back = testing_support::loadpng(file);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->width, 640);
+    EXPECT_EQ(back->height, 480);
+    EXPECT_EQ(back->rgb, host::capturergb());
+    EXPECT_EQ(back->rgb[0], pc::rgb(BLACK));
+    EXPECT_EQ(back->rgb[size_t(40 * 4)], pc::rgb(RED));
+    EXPECT_FALSE(testing_support::loadpng((pc.dir / "none.png").string()));
     pc.put("bad.png", "not a png");
-    EXPECT_FALSE(host::loadpng((pc.dir / "bad.png").string(), rgb, width, height));
+    EXPECT_FALSE(testing_support::loadpng((pc.dir / "bad.png").string()));
 }
 
 TEST_F(headless, screenComparisonNamesTheFirstDifferingPixel) {
@@ -199,7 +198,7 @@ TEST_F(headless, screenComparisonNamesTheFirstDifferingPixel) {
     auto reference = std::filesystem::path(VELMORIN_TESTDATA) / "screens" / "harness-selftest.png";
     auto actual = std::filesystem::path(VELMORIN_TESTDATA) / "screens" / "harness-selftest.actual.png";
     std::filesystem::create_directories(reference.parent_path());
-    ASSERT_TRUE(host::savepng(reference.string()));
+    ASSERT_TRUE(testing_support::savescreen(reference.string()));
     EXPECT_TRUE(testing_support::screenmatches("harness-selftest"));
     putpixel(17, 3, YELLOW);
     putpixel(5, 400, YELLOW);

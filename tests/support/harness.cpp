@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -201,26 +202,25 @@ int machine::run(void (*entry)()) {
     if (regen && std::string(regen) == "1") {
         fs::create_directories(reference.parent_path(), ec);
         fs::remove(actual, ec);
-        if (!host::savepng(reference.string()))
+        if (!savescreen(reference.string()))
             return ::testing::AssertionFailure() << "cannot write the reference " << reference;
         return ::testing::AssertionSuccess() << "reference " << reference << " rewritten";
     }
-    std::vector<uint32_t> want;
-    int width = 0, height = 0;
     if (!fs::exists(reference)) {
-        host::savepng(actual.string());
+        savescreen(actual.string());
         return ::testing::AssertionFailure()
                << "no reference screen " << reference << "; the screen is in " << actual
                << ". Review it, then make the reference with tools/regen-screens.sh";
     }
-    if (!host::loadpng(reference.string(), want, width, height))
-        return ::testing::AssertionFailure() << "cannot read the reference " << reference;
-    if (width != pc::SCREEN_WIDTH || height != pc::SCREEN_HEIGHT) {
-        host::savepng(actual.string());
-        return ::testing::AssertionFailure() << reference << " is " << width << " x " << height
-                                             << ", the screen 640 x 480";
+    const std::optional<image> loaded = loadpng(reference.string());
+    if (!loaded) return ::testing::AssertionFailure() << "cannot read the reference " << reference;
+    if (loaded->width != pc::SCREEN_WIDTH || loaded->height != pc::SCREEN_HEIGHT) {
+        savescreen(actual.string());
+        return ::testing::AssertionFailure() << reference << " is " << loaded->width << " x "
+                                             << loaded->height << ", the screen 640 x 480";
     }
-    std::vector<uint32_t> got = host::capturergb();
+    const std::vector<uint32_t>& want = loaded->rgb;
+    const std::vector<uint32_t> got = host::capturergb();
     size_t first = got.size(), differing = 0;
     for (size_t i = 0; i < got.size(); ++i) {
         if (got[i] == want[i]) continue;
@@ -230,7 +230,7 @@ int machine::run(void (*entry)()) {
         fs::remove(actual, ec);
         return ::testing::AssertionSuccess();
     }
-    host::savepng(actual.string());
+    savescreen(actual.string());
     int x = int(first % pc::SCREEN_WIDTH), y = int(first / pc::SCREEN_WIDTH);
     return ::testing::AssertionFailure()
            << "screen " << name << " differs from " << reference << " in " << differing
@@ -238,6 +238,10 @@ int machine::run(void (*entry)()) {
            << ", got " << hexcolour(got[first]) << " (colour number " << int(pc::pixel(x, y))
            << "). The actual screen is in " << actual;
 }
+
+image screen() { return {pc::SCREEN_WIDTH, pc::SCREEN_HEIGHT, host::capturergb()}; }
+
+bool savescreen(const std::string& path) { return savepng(path, screen()); }
 
 std::string gb2312(const std::string& utf8) {
     iconv_t cd = iconv_open("GB2312", "UTF-8");

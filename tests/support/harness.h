@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "host/headless/headless.h"
+#include "support/png.h"
 
 namespace testing_support {
 
@@ -71,6 +72,10 @@ private:
 // is written as <name>.actual.png beside it and the first differing pixel is named. With
 // VELMORIN_REGEN_SCREENS=1 in the environment the reference is (re)written instead.
 ::testing::AssertionResult screenmatches(const std::string& name);
+
+// The screen as the player sees it (640 x 480, through palette and DAC), and as a PNG file.
+image screen();
+bool savescreen(const std::string& path);
 
 // GB2312 bytes of a UTF-8 text, through iconv: a reference apart from the PC's own codec,
 // for building fixtures and expectations.

@@ -4,7 +4,6 @@
 #include <png.h>
 #include <sys/wait.h>
 
-#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -14,51 +13,26 @@
 #include <string>
 #include <vector>
 
+#include "support/png.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-using rgb = std::array<uint8_t, 3>;
+using testing_support::image;
 
 // The screen colours as the program shows them (DAC value * 255 / 63, rounded).
-const rgb SOFT[16] = {
-    {0, 0, 0},       {0, 0, 170},     {0, 170, 0},     {0, 170, 170},
-    {170, 0, 0},     {170, 0, 170},   {170, 85, 0},    {194, 194, 194},
-    {130, 130, 130}, {85, 85, 255},   {85, 255, 85},   {85, 255, 255},
-    {255, 85, 85},   {255, 85, 255},  {255, 255, 85},  {227, 227, 227}};
+const uint32_t SOFT[16] = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xC2C2C2,
+    0x828282, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xE3E3E3};
 
-struct picture {
-    int width = 0, height = 0;
-    std::vector<rgb> pixels;
-};
+bool savepng(const fs::path& path, const image& p) { return testing_support::savepng(path.string(), p); }
 
-bool savepng(const fs::path& path, const picture& p) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(p.width);
-    image.height = static_cast<png_uint_32>(p.height);
-    image.format = PNG_FORMAT_RGB;
-    return png_image_write_to_file(&image, path.c_str(), 0, p.pixels.data(), 0, nullptr) != 0;
-}
+image loadpng(const fs::path& path) { return testing_support::loadpng(path.string()).value_or(image{}); }
 
-picture loadpng(const fs::path& path) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    picture p;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return p;
-    image.format = PNG_FORMAT_RGB;
-    p.pixels.resize(image.width * image.height);
-    if (!png_image_finish_read(&image, nullptr, p.pixels.data(), 0, nullptr)) return {};
-    p.width = static_cast<int>(image.width);
-    p.height = static_cast<int>(image.height);
-    return p;
-}
-
-picture fromcolours(int width, int height, const std::vector<int>& numbers) {
-    picture p{width, height, {}};
-    for (int n : numbers) p.pixels.push_back(SOFT[n]);
+image fromcolours(int width, int height, const std::vector<int>& numbers) {
+    image p{width, height, {}};
+    for (int n : numbers) p.rgb.push_back(SOFT[n]);
     return p;
 }
 
@@ -93,17 +67,17 @@ protected:
 
 TEST_F(PicTool, RoundTripKeepsEveryPixel) {
     // An odd width, so rows end inside a byte; every colour in every column position.
-    picture p{21, 7, {}};
+    image p{21, 7, {}};
     for (int y = 0; y < p.height; ++y)
-        for (int x = 0; x < p.width; ++x) p.pixels.push_back(SOFT[(x * 5 + y * 3 + x * y) % 16]);
+        for (int x = 0; x < p.width; ++x) p.rgb.push_back(SOFT[(x * 5 + y * 3 + x * y) % 16]);
     ASSERT_TRUE(savepng(dir / "in.png", p));
     ASSERT_EQ(run("topic", dir / "in.png", dir / "pic"), 0) << errors();
     EXPECT_EQ(fs::file_size(dir / "pic"), 6u + 7u * 4u * 3u);
     ASSERT_EQ(run("topng", dir / "pic", dir / "out.png"), 0) << errors();
-    picture back = loadpng(dir / "out.png");
+    image back = loadpng(dir / "out.png");
     EXPECT_EQ(back.width, p.width);
     EXPECT_EQ(back.height, p.height);
-    EXPECT_EQ(back.pixels, p.pixels);
+    EXPECT_EQ(back.rgb, p.rgb);
 }
 
 TEST_F(PicTool, TinyPictureLayoutByteForByte) {
@@ -132,7 +106,7 @@ TEST_F(PicTool, WideHeaderIsLittleEndian) {
 }
 
 TEST_F(PicTool, PlainGreysAreTakenAsTheSoftenedOnes) {
-    picture plain{3, 1, {{170, 170, 170}, {85, 85, 85}, {255, 255, 255}}};
+    image plain{3, 1, {0xAAAAAA, 0x555555, 0xFFFFFF}};
     ASSERT_TRUE(savepng(dir / "plain.png", plain));
     ASSERT_TRUE(savepng(dir / "soft.png", fromcolours(3, 1, {7, 8, 15})));
     ASSERT_EQ(run("topic", dir / "plain.png", dir / "plain.pic"), 0) << errors();
@@ -141,8 +115,8 @@ TEST_F(PicTool, PlainGreysAreTakenAsTheSoftenedOnes) {
 }
 
 TEST_F(PicTool, ForeignColourIsRefusedNamingThePixel) {
-    picture p = fromcolours(4, 3, std::vector<int>(12, 7));
-    p.pixels[1 * 4 + 2] = {194, 194, 195};  // one step off LIGHTGRAY
+    image p = fromcolours(4, 3, std::vector<int>(12, 7));
+    p.rgb[1 * 4 + 2] = 0xC2C2C3;  // one step off LIGHTGRAY
     ASSERT_TRUE(savepng(dir / "in.png", p));
     EXPECT_NE(run("topic", dir / "in.png", dir / "pic"), 0);
     EXPECT_NE(errors().find("(2, 1)"), std::string::npos) << errors();
@@ -150,14 +124,14 @@ TEST_F(PicTool, ForeignColourIsRefusedNamingThePixel) {
 }
 
 TEST_F(PicTool, TransparentPixelIsRefused) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = 2;
-    image.height = 1;
-    image.format = PNG_FORMAT_RGBA;
+    png_image png;
+    std::memset(&png, 0, sizeof png);
+    png.version = PNG_IMAGE_VERSION;
+    png.width = 2;
+    png.height = 1;
+    png.format = PNG_FORMAT_RGBA;
     const uint8_t pixels[] = {0, 0, 0, 255, 0, 0, 0, 0};
-    ASSERT_TRUE(png_image_write_to_file(&image, (dir / "in.png").c_str(), 0, pixels, 0, nullptr));
+    ASSERT_TRUE(png_image_write_to_file(&png, (dir / "in.png").c_str(), 0, pixels, 0, nullptr));
     EXPECT_NE(run("topic", dir / "in.png", dir / "pic"), 0);
     EXPECT_NE(errors().find("(1, 0)"), std::string::npos) << errors();
 }
@@ -192,5 +166,5 @@ TEST_F(PicTool, BadInputsAreRefused) {
     // Without the two trailing bytes the rows are all there still.
     std::ofstream(dir / "rows.pic", std::ios::binary) << good.substr(0, 12);
     ASSERT_EQ(run("topng", dir / "rows.pic", dir / "rows.png"), 0) << errors();
-    EXPECT_EQ(loadpng(dir / "rows.png").pixels, fromcolours(3, 2, {15, 1, 12, 0, 7, 10}).pixels);
+    EXPECT_EQ(loadpng(dir / "rows.png").rgb, fromcolours(3, 2, {15, 1, 12, 0, 7, 10}).rgb);
 }

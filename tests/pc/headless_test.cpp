@@ -1,7 +1,10 @@
 // The headless host: its clock, the script of events, typed text, and screen images.
 #include <gtest/gtest.h>
 
+#include <errno.h>  // program_invocation_short_name
+
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -195,24 +198,42 @@ TEST_F(headless, screenComparisonNamesTheFirstDifferingPixel) {
         GTEST_SKIP() << "compares nothing while references are being rewritten";
     int driver = DETECT, mode = 0;
     initgraph(&driver, &mode, "");
-    auto reference = std::filesystem::path(VELMORIN_TESTDATA) / "screens" / "harness-selftest.png";
-    auto actual = std::filesystem::path(VELMORIN_TESTDATA) / "screens" / "harness-selftest.actual.png";
-    std::filesystem::create_directories(reference.parent_path());
+    const testing_support::screenfolders where{pc.dir / "references", pc.dir / "written"};
+    const auto reference = where.references / "selftest.png";
+    const auto actual = where.written / "selftest.png";
+    std::filesystem::create_directories(where.references);
     ASSERT_TRUE(testing_support::savescreen(reference.string()));
-    EXPECT_TRUE(testing_support::screenmatches("harness-selftest"));
+    EXPECT_TRUE(testing_support::screenmatches("selftest", where));
+    EXPECT_FALSE(std::filesystem::exists(actual));
     putpixel(17, 3, YELLOW);
     putpixel(5, 400, YELLOW);
-    auto result = testing_support::screenmatches("harness-selftest");
+    auto result = testing_support::screenmatches("selftest", where);
     EXPECT_FALSE(result);
     EXPECT_NE(std::string(result.message()).find("(17, 3)"), std::string::npos) << result.message();
     EXPECT_NE(std::string(result.message()).find("2 pixels"), std::string::npos) << result.message();
-    EXPECT_TRUE(std::filesystem::exists(actual));
+    ASSERT_TRUE(std::filesystem::exists(actual));
+    EXPECT_EQ(testing_support::loadpng(actual.string())->rgb, host::capturergb());
+    // A later match leaves no actual screen of an earlier failure behind.
+    ASSERT_TRUE(testing_support::savescreen(reference.string()));
+    EXPECT_TRUE(testing_support::screenmatches("selftest", where));
+    EXPECT_FALSE(std::filesystem::exists(actual));
     std::filesystem::remove(reference);
-    std::filesystem::remove(actual);
-    auto missing = testing_support::screenmatches("harness-selftest");
+    auto missing = testing_support::screenmatches("selftest", where);
     EXPECT_FALSE(missing);
     EXPECT_NE(std::string(missing.message()).find("regen-screens"), std::string::npos);
-    std::filesystem::remove(actual);
+    EXPECT_TRUE(std::filesystem::exists(actual));
+}
+
+TEST_F(headless, screensAreWrittenUnderTheBuildFolderOnePerSuite) {
+    // Two suites run the same screen tests: neither may write beside the references, nor
+    // where the other writes.
+    const auto where = testing_support::screenfolders::standard();
+    const auto data = std::filesystem::path(VELMORIN_TESTDATA);
+    const auto tests = data.parent_path();
+    EXPECT_EQ(std::filesystem::relative(where.written, tests).string().substr(0, 2), "..")
+        << where.written << " lies in the source tree's " << tests;
+    EXPECT_EQ(where.written.filename(), program_invocation_short_name);
+    EXPECT_EQ(where.references, data / "screens");
 }
 
 }  // namespace

@@ -68,10 +68,19 @@ private:
     std::thread thread_;
 };
 
-// Compares the screen with tests/data/screens/<name>.png. On a difference the actual screen
-// is written as <name>.actual.png beside it and the first differing pixel is named. With
-// VELMORIN_REGEN_SCREENS=1 in the environment the reference is (re)written instead.
-::testing::AssertionResult screenmatches(const std::string& name);
+// Where screens are compared: the reviewed references in the source tree, and the folder under
+// the build where the actual screen of a failing comparison is written (one per suite).
+struct screenfolders {
+    std::filesystem::path references, written;
+    static screenfolders standard();  // tests/data/screens, and <build>/screens/<suite>
+};
+
+// Compares the screen with the reference <name>.png pixel for pixel. On a difference the
+// actual screen is written as <name>.png in the written folder and the first differing pixel
+// is named. With VELMORIN_REGEN_SCREENS=1 in the environment every screen is written there
+// instead and the comparison passes (tools/regen-screens.sh takes them from there).
+::testing::AssertionResult screenmatches(const std::string& name,
+                                         const screenfolders& where = screenfolders::standard());
 
 // The screen as the player sees it (640 x 480, through palette and DAC), and as a PNG file.
 image screen();

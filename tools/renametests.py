@@ -68,7 +68,7 @@ def newname(name):
     return name[0].upper() + name[1:]
 
 
-def rewrite(text):
+def rewrite(text, name):
     def test(m):
         return m.group(1) + SUITES.get(m.group(2), m.group(2)) + m.group(3) + newname(m.group(4)) + m.group(5)
     text = '\n'.join(TEST.sub(test, line) for line in text.split('\n'))
@@ -76,7 +76,8 @@ def rewrite(text):
         text = re.sub(rf'^((?:struct|class)\s+){old}\b', rf'\g<1>{new}', text, flags=re.M)
         text = re.sub(rf'(:\s*(?:public\s+)?){old}\s*\{{', rf'\g<1>{new} {{', text)
     text = text.replace('struct DosFiles : DosFiles {};\n\n', '')
-    text = text.replace('using coretest::powered;', 'using Vga = coretest::powered;')
+    if name == 'vga_test.cpp':
+        text = text.replace('using coretest::powered;', 'using Vga = coretest::powered;')
     return text
 
 
@@ -87,7 +88,7 @@ def main(root):
                 path = os.path.join(folder, f)
                 with open(path, encoding='utf-8') as file:
                     old = file.read()
-                new = rewrite(old)
+                new = rewrite(old, f)
                 if new != old:
                     with open(path, 'w', encoding='utf-8') as file:
                         file.write(new)

@@ -17,11 +17,11 @@ namespace {
 using testing_support::gb2312;
 using testing_support::takekey;
 
-struct headless : ::testing::Test {
+struct Headless : ::testing::Test {
     testing_support::machine pc;
 };
 
-TEST_F(headless, eventsFireInTimeOrderAtTheFirstSafePointAtOrPastTheirTime) {
+TEST_F(Headless, EventsFireInTimeOrderAtTheFirstSafePointAtOrPastTheirTime) {
     std::vector<std::pair<int, uint64_t>> fired;
     auto mark = [&](int n) { return [&, n] { fired.push_back({n, pc.host.micros()}); }; };
     pc.host.setstep(1000);
@@ -41,7 +41,7 @@ TEST_F(headless, eventsFireInTimeOrderAtTheFirstSafePointAtOrPastTheirTime) {
     EXPECT_TRUE(pc.host.scriptdone());
 }
 
-TEST_F(headless, keysAndMouseArriveWhenDue) {
+TEST_F(Headless, KeysAndMouseArriveWhenDue) {
     pc.host.at(3000).key(host::KEY_ESC).mouse(100, 200, 1);
     regpack r;
     r.ax.x = 0;
@@ -55,7 +55,7 @@ TEST_F(headless, keysAndMouseArriveWhenDue) {
     EXPECT_EQ(r.dx.x, 200);
 }
 
-TEST_F(headless, textBecomesKeyWordsAndChinesePairs) {
+TEST_F(Headless, TextBecomesKeyWordsAndChinesePairs) {
     pc.host.text("a1 Z\n的,");
     std::string gb = gb2312("的");
     std::vector<uint16_t> want{0x1E61, 0x0231, 0x3920, 0x2C5A, 0x1C0D, uint8_t(gb[0]),
@@ -66,7 +66,7 @@ TEST_F(headless, textBecomesKeyWordsAndChinesePairs) {
     EXPECT_THROW(pc.host.text("😀"), std::invalid_argument);
 }
 
-TEST_F(headless, asciiKeysCarryTheirScanCodes) {
+TEST_F(Headless, AsciiKeysCarryTheirScanCodes) {
     struct { char c; uint16_t word; } cases[] = {
         {'a', 0x1E61}, {'A', 0x1E41}, {'q', 0x1071}, {'m', 0x326D}, {'0', 0x0B30}, {'9', 0x0A39},
         {'!', 0x0221}, {'-', 0x0C2D}, {'=', 0x0D3D}, {'/', 0x352F}, {'.', 0x342E}, {'`', 0x2960},
@@ -75,7 +75,7 @@ TEST_F(headless, asciiKeysCarryTheirScanCodes) {
     for (auto c : cases) EXPECT_EQ(host::asciikey(c.c), c.word) << c.c;
 }
 
-TEST_F(headless, KeysArePressedThroughTheTranslationOfEveryHost) {
+TEST_F(Headless, KeysArePressedThroughTheTranslationOfEveryHost) {
     using host::key;
     const struct {
         host::keystroke stroke;
@@ -104,7 +104,7 @@ TEST_F(headless, KeysArePressedThroughTheTranslationOfEveryHost) {
     }
 }
 
-TEST_F(headless, TextPressesTheKeysOfControlCharactersAndRefusesWhatCannotBeTyped) {
+TEST_F(Headless, TextPressesTheKeysOfControlCharactersAndRefusesWhatCannotBeTyped) {
     pc.host.text("\t\x1B\b\r\n");
     std::vector<uint16_t> got;
     for (uint16_t k; (k = takekey()) != 0;) got.push_back(k);
@@ -121,7 +121,7 @@ void pollforever() {
     }
 }
 
-TEST_F(headless, scriptExhaustedStopsARunThatWaitsForever) {
+TEST_F(Headless, ScriptExhaustedStopsARunThatWaitsForever) {
     pc.host.setstep(10'000);
     pc.host.setlimit(2'000'000);
     pc.host.at(1'000'000).key(host::KEY_ENTER);
@@ -135,7 +135,7 @@ TEST_F(headless, scriptExhaustedStopsARunThatWaitsForever) {
     }
 }
 
-TEST_F(headless, wallClockStartsAtTheSetDateAndAdvancesWithVirtualTime) {
+TEST_F(Headless, WallClockStartsAtTheSetDateAndAdvancesWithVirtualTime) {
     pc::wallclock w = pc.host.wall();
     EXPECT_EQ((std::vector<int>{w.year, w.month, w.day, w.hour, w.minute}),
               (std::vector<int>{2026, 12, 22, 9, 0}));
@@ -146,7 +146,7 @@ TEST_F(headless, wallClockStartsAtTheSetDateAndAdvancesWithVirtualTime) {
               (std::vector<int>{2024, 2, 29, 0, 0, 25}));
 }
 
-TEST_F(headless, WallClockCrossesDaysMonthsAndYearsAsTheCalendarDoes) {
+TEST_F(Headless, WallClockCrossesDaysMonthsAndYearsAsTheCalendarDoes) {
     struct {
         pc::wallclock start;
         uint64_t later;  // microseconds
@@ -170,7 +170,7 @@ TEST_F(headless, WallClockCrossesDaysMonthsAndYearsAsTheCalendarDoes) {
     }
 }
 
-TEST_F(headless, pngRoundTripKeepsEveryColour) {
+TEST_F(Headless, PngRoundTripKeepsEveryColour) {
     int driver = DETECT, mode = 0;
     initgraph(&driver, &mode, "");
     for (int c = 0; c < 16; ++c) {
@@ -192,7 +192,7 @@ TEST_F(headless, pngRoundTripKeepsEveryColour) {
     EXPECT_FALSE(testing_support::loadpng((pc.dir / "bad.png").string()));
 }
 
-TEST_F(headless, screenComparisonNamesTheFirstDifferingPixel) {
+TEST_F(Headless, ScreenComparisonNamesTheFirstDifferingPixel) {
     // A throwaway reference made here, so the comparison itself is under test.
     if (const char* regen = std::getenv("VELMORIN_REGEN_SCREENS"); regen && std::string(regen) == "1")
         GTEST_SKIP() << "compares nothing while references are being rewritten";
@@ -224,7 +224,7 @@ TEST_F(headless, screenComparisonNamesTheFirstDifferingPixel) {
     EXPECT_TRUE(std::filesystem::exists(actual));
 }
 
-TEST_F(headless, screensAreWrittenUnderTheBuildFolderOnePerSuite) {
+TEST_F(Headless, ScreensAreWrittenUnderTheBuildFolderOnePerSuite) {
     // Two suites run the same screen tests: neither may write beside the references, nor
     // where the other writes.
     const auto where = testing_support::screenfolders::standard();

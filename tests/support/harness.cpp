@@ -66,8 +66,17 @@ void machine::put(const std::string& name, const std::string& bytes) {
     if (!out) ADD_FAILURE() << "cannot write " << (dir / name);
 }
 
-std::string machine::read(const std::string& name) const {
-    std::ifstream in(dir / name, std::ios::binary);
+std::string machine::read(const std::string& name) const { return readfile(dir / name); }
+
+scratchfolder::scratchfolder() : dir(freshdirectory()) {}
+
+scratchfolder::~scratchfolder() {
+    std::error_code ec;
+    if (dir != fs::temp_directory_path()) fs::remove_all(dir, ec);
+}
+
+std::string readfile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
     std::ostringstream all;
     all << in.rdbuf();
     return all.str();
@@ -242,6 +251,10 @@ screenfolders screenfolders::standard() {
            << " pixels; the first is (" << x << ", " << y << "): expected "
            << hexcolour(want->rgb[first]) << ", got " << hexcolour(got.rgb[first])
            << " (colour number " << int(pc::pixel(x, y)) << "). The actual screen is in " << written;
+}
+
+screencheck::screencheck(host::headless& host, uint64_t after, std::string name) {
+    host.after(after).call([this, name = std::move(name)] { matched = screenmatches(name); });
 }
 
 image screen() { return {pc::SCREEN_WIDTH, pc::SCREEN_HEIGHT, host::capturergb()}; }

@@ -49,6 +49,18 @@ public:
     int run(void (*entry)());
 };
 
+// A fresh, empty folder under the system's temporary one, removed with everything in it.
+struct scratchfolder {
+    scratchfolder();
+    ~scratchfolder();
+    scratchfolder(const scratchfolder&) = delete;
+    scratchfolder& operator=(const scratchfolder&) = delete;
+    const std::filesystem::path dir;
+};
+
+// A file's bytes, empty when it cannot be read.
+std::string readfile(const std::filesystem::path& path);
+
 // "a FIFO", "a socket", ...: for the traces of tests over the kinds.
 const char* describe(machine::special kind);
 
@@ -81,6 +93,15 @@ struct screenfolders {
 // instead and the comparison passes (tools/regen-screens.sh takes them from there).
 ::testing::AssertionResult screenmatches(const std::string& name,
                                          const screenfolders& where = screenfolders::standard());
+
+// Compares the screen with a reference once `after` microseconds of the script have passed;
+// until then `matched` says that it never was.
+struct screencheck {
+    screencheck(host::headless& host, uint64_t after, std::string name);
+    screencheck(const screencheck&) = delete;
+    screencheck& operator=(const screencheck&) = delete;
+    ::testing::AssertionResult matched = ::testing::AssertionFailure() << "the screen was never captured";
+};
 
 // The screen as the player sees it (640 x 480, through palette and DAC), and as a PNG file.
 image screen();

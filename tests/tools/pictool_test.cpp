@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/harness.h"
 #include "support/png.h"
 
 namespace fs = std::filesystem;
@@ -36,31 +37,17 @@ image fromcolours(int width, int height, const std::vector<int>& numbers) {
     return p;
 }
 
-std::string slurp(const fs::path& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
 class PicTool : public ::testing::Test {
 protected:
-    fs::path dir;
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("velmorin-pictool-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-               "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    testing_support::scratchfolder scratch;
+    const fs::path& dir = scratch.dir;
     int run(const std::string& mode, const fs::path& in, const fs::path& out) {
         std::string command = std::string(PICTOOL) + " " + mode + " '" + in.string() + "' '" +
                               out.string() + "' 2>'" + (dir / "stderr").string() + "'";
         int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
-    std::string errors() { return slurp(dir / "stderr"); }
+    std::string errors() { return testing_support::readfile(dir / "stderr"); }
 };
 
 }  // namespace
@@ -89,14 +76,14 @@ TEST_F(PicTool, TinyPictureLayoutByteForByte) {
         0xA0, 0xA0, 0x80, 0xC0,  // row 0: planes 3, 2, 1, 0
         0x20, 0x40, 0x60, 0x40,  // row 1
         0x00, 0x00};             // the two bytes the block size counts beyond the rows
-    EXPECT_EQ(slurp(dir / "pic"), std::string(reinterpret_cast<const char*>(expected), sizeof expected));
+    EXPECT_EQ(testing_support::readfile(dir / "pic"), std::string(reinterpret_cast<const char*>(expected), sizeof expected));
 }
 
 TEST_F(PicTool, WideHeaderIsLittleEndian) {
     std::vector<int> numbers(300 * 2, 4);
     ASSERT_TRUE(savepng(dir / "in.png", fromcolours(300, 2, numbers)));
     ASSERT_EQ(run("topic", dir / "in.png", dir / "pic"), 0) << errors();
-    std::string pic = slurp(dir / "pic");
+    std::string pic = testing_support::readfile(dir / "pic");
     ASSERT_EQ(pic.size(), 6u + 2u * 4u * 38u);
     EXPECT_EQ(pic.substr(0, 4), std::string("\x2B\x01\x01\x00", 4));
     // RED is plane 2 alone; the last byte of a plane row has 300 - 296 = 4 pixels.
@@ -111,7 +98,7 @@ TEST_F(PicTool, PlainGreysAreTakenAsTheSoftenedOnes) {
     ASSERT_TRUE(savepng(dir / "soft.png", fromcolours(3, 1, {7, 8, 15})));
     ASSERT_EQ(run("topic", dir / "plain.png", dir / "plain.pic"), 0) << errors();
     ASSERT_EQ(run("topic", dir / "soft.png", dir / "soft.pic"), 0) << errors();
-    EXPECT_EQ(slurp(dir / "plain.pic"), slurp(dir / "soft.pic"));
+    EXPECT_EQ(testing_support::readfile(dir / "plain.pic"), testing_support::readfile(dir / "soft.pic"));
 }
 
 TEST_F(PicTool, ForeignColourIsRefusedNamingThePixel) {
@@ -150,7 +137,7 @@ TEST_F(PicTool, PictureOf64KiBOrMoreIsRefused) {
 TEST_F(PicTool, BadInputsAreRefused) {
     ASSERT_TRUE(savepng(dir / "in.png", fromcolours(3, 2, {15, 1, 12, 0, 7, 10})));
     ASSERT_EQ(run("topic", dir / "in.png", dir / "good.pic"), 0) << errors();
-    std::string good = slurp(dir / "good.pic");
+    std::string good = testing_support::readfile(dir / "good.pic");
     std::ofstream(dir / "short.pic", std::ios::binary) << good.substr(0, 11);
     std::ofstream(dir / "header.pic", std::ios::binary) << good.substr(0, 3);
     std::ofstream(dir / "big.pic", std::ios::binary) << std::string(65536, '\0');

@@ -1,8 +1,6 @@
 // The headless host: virtual clock, scripted input, screen capture.
 #include "host/headless/headless.h"
 
-#include <png.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -178,42 +176,6 @@ std::vector<uint32_t> capturergb() {
     std::vector<uint32_t> out(numbers.size());
     for (size_t i = 0; i < numbers.size(); ++i) out[i] = colours[numbers[i] & 15];
     return out;
-}
-
-bool savepng(const std::string& path) {
-    std::vector<uint32_t> rgb = capturergb();
-    std::vector<uint8_t> bytes(rgb.size() * 3);
-    for (size_t i = 0; i < rgb.size(); ++i) {
-        bytes[3 * i] = uint8_t(rgb[i] >> 16);
-        bytes[3 * i + 1] = uint8_t(rgb[i] >> 8);
-        bytes[3 * i + 2] = uint8_t(rgb[i]);
-    }
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = pc::SCREEN_WIDTH;
-    image.height = pc::SCREEN_HEIGHT;
-    image.format = PNG_FORMAT_RGB;
-    bool ok = png_image_write_to_file(&image, path.c_str(), 0, bytes.data(), 0, nullptr) != 0;
-    png_image_free(&image);
-    return ok;
-}
-
-bool loadpng(const std::string& path, std::vector<uint32_t>& rgb, int& width, int& height) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> bytes(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr)) {
-        png_image_free(&image);
-        return false;
-    }
-    width = int(image.width);
-    height = int(image.height);
-    rgb.resize(size_t(width) * size_t(height));
-    for (size_t i = 0; i < rgb.size(); ++i)
-        rgb[i] = uint32_t(bytes[3 * i]) << 16 | uint32_t(bytes[3 * i + 1]) << 8 | bytes[3 * i + 2];
-    return true;
 }
 
 }  // namespace host

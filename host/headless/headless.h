@@ -92,8 +92,6 @@ private:
 // Screen capture.
 std::vector<uint8_t> capturecolours();     // 640 x 480 colour numbers, row by row
 std::vector<uint32_t> capturergb();        // 640 x 480 0xRRGGBB through palette and DAC
-bool savepng(const std::string& path);     // RGB capture as a PNG file
-bool loadpng(const std::string& path, std::vector<uint32_t>& rgb, int& width, int& height);
 
 // The word of an ASCII character typed on a US keyboard (its control characters of Enter,
 // Tab, Backspace and Esc included), 0 for one that no key types.

@@ -38,6 +38,7 @@ LAYERS = {
     'textimport/': 'textimport',  # players' own texts made into practice texts
     'tools/screenshots.cpp': 'scenes',
     'tools/': 'tools',
+    'tests/support/png.': 'png',      # PNG files, for the tests and the scenes
     'tests/support/': 'testsupport',
     'tests/pc/': 'pctests',
     'tests/program/': 'programtests',
@@ -78,14 +79,15 @@ ALLOWED = {
     'bench': ['poller', 'sdl', 'entry'],
     'textimport': ['codec', 'generated'],
     'tools': ['pc-widen'],
-    'scenes': ['headless', 'pc-face', 'platform', *PROGRAM],
-    'testsupport': ['headless', 'pc-face', 'platform'],
+    'scenes': ['png', 'headless', 'pc-face', 'platform', *PROGRAM],
+    'png': [],
+    'testsupport': ['png', 'headless', 'pc-face', 'platform'],
     # The devices' own tests look inside them, but not at what only the machine calls.
-    'pctests': ['testsupport', 'headless', 'pc', 'pc-face', 'platform'],
-    'programtests': ['testsupport', 'headless', 'pc-face', 'platform', 'entry', *PROGRAM],
+    'pctests': ['testsupport', 'png', 'headless', 'pc', 'pc-face', 'platform'],
+    'programtests': ['testsupport', 'png', 'headless', 'pc-face', 'platform', 'entry', *PROGRAM],
     'fuzz': ['headless', 'pc-face', 'platform', 'entry', *PROGRAM],
     'sdltests': ['sdl', 'hostcore', 'testsupport', 'headless', 'pc-face', 'platform'],
-    'tooltests': ['testsupport', 'pc-face', 'platform'],
+    'tooltests': ['testsupport', 'png', 'pc-face', 'platform'],
     'coretests': ['hostcore', 'codec'],
     'webtests': ['web', 'hostcore', 'testsupport', 'headless', 'pc-face', 'platform'],
     'imetests': ['ime'],

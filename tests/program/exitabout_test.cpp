@@ -31,11 +31,10 @@ protected:
 };
 
 TEST_F(Dialogs, ExitDialogFace) {
-    auto matched = ::testing::AssertionFailure() << "the screen was never captured";
-    m.host.after(2'000'000).call([&] { matched = testing_support::screenmatches(std::string("exitdialog-") + screentests::buildname()); });
+    testing_support::screencheck face(m.host, 2'000'000, std::string("exitdialog-") + screentests::buildname());
     m.host.after(20'000).key(host::KEY_ESC);
     exitdialog();
-    EXPECT_TRUE(matched);
+    EXPECT_TRUE(face.matched);
 }
 
 TEST_F(Dialogs, ExitDialogRestsOnlyWhenTheRestButtonIsActivated) {
@@ -73,13 +72,10 @@ TEST_F(Dialogs, ExitDialogRestsOnlyWhenTheRestButtonIsActivated) {
 }
 
 TEST_F(Dialogs, AboutDialogFace) {
-    auto matched = ::testing::AssertionFailure() << "the screen was never captured";
-    m.host.after(2'000'000).call([&] {
-        matched = testing_support::screenmatches(std::string("about-") + screentests::buildname());
-    });
+    testing_support::screencheck face(m.host, 2'000'000, std::string("about-") + screentests::buildname());
     m.host.after(20'000).key(host::KEY_ESC);
     aboutdialog();
-    EXPECT_TRUE(matched);
+    EXPECT_TRUE(face.matched);
 }
 
 TEST_F(Dialogs, AboutDialogClosesOnItsButtonOrEscAndFocusesAbout) {

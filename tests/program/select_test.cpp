@@ -13,7 +13,7 @@ using namespace programtest;
 using host::headless;
 
 // Two practice files, told apart by their lines.
-struct selectfixture : ::testing::Test {
+struct SelectDialogOfTwoFiles : ::testing::Test {
     machine m;
     uint32_t openbefore = 0;
     void SetUp() override {
@@ -49,7 +49,7 @@ struct selectfixture : ::testing::Test {
     }
 };
 
-TEST_F(selectfixture, TheDialogStartsATestOnTheChosenFile) {
+TEST_F(SelectDialogOfTwoFiles, TheDialogStartsATestOnTheChosenFile) {
     const struct {
         const char* what;
         int file;
@@ -91,7 +91,7 @@ TEST_F(selectfixture, TheDialogStartsATestOnTheChosenFile) {
     }
 }
 
-TEST_F(selectfixture, EscClosesWithoutATestAndPutsTheScreenBack) {
+TEST_F(SelectDialogOfTwoFiles, EscClosesWithoutATestAndPutsTheScreenBack) {
     const auto before = host::capturecolours();
     m.host.after(100'000).call([] {
         EXPECT_EQ(screenid, SCR_SELECT);
@@ -115,7 +115,7 @@ TEST_F(selectfixture, EscClosesWithoutATestAndPutsTheScreenBack) {
     selectdialog();
 }
 
-TEST_F(selectfixture, ReleasingAPressOn确定ElsewhereLeavesTheDialogOpenOnTheButton) {
+TEST_F(SelectDialogOfTwoFiles, ReleasingAPressOnConfirmElsewhereLeavesTheDialogOpenOnTheButton) {
     m.host.after(100'000).mouse(200, 280, 1).after(80'000).mouse(100, 400, 1);
     m.host.after(80'000).mouse(100, 400, 0);
     m.host.after(200'000).call([] {
@@ -129,7 +129,7 @@ TEST_F(selectfixture, ReleasingAPressOn确定ElsewhereLeavesTheDialogOpenOnTheBu
 }
 
 // While the left button is held outside the list, the list is not drawn again on every pass.
-TEST_F(selectfixture, APressHeldOutsideTheListDoesNotRedrawIt) {
+TEST_F(SelectDialogOfTwoFiles, APressHeldOutsideTheListDoesNotRedrawIt) {
     uint64_t drawn = 0;
     m.host.after(100'000).mouse(100, 400, 1);
     m.host.after(100'000).call([&] { drawn = pc::videochanges(); });

@@ -27,7 +27,7 @@ void startline(machine& m) {
     m.host.at(20'000);
 }
 
-struct typingfixture : ::testing::Test {
+struct TypingLine : ::testing::Test {
     machine m;
     void SetUp() override { startline(m); }
     std::string typed() const { return std::string(typedline, MODEL.size()); }
@@ -146,7 +146,7 @@ TEST(TypeLine, EntriesAreJoinedJudgedAndTakenBack) {
     }
 }
 
-TEST_F(typingfixture, JudgedCharactersTakeTheirColoursAndBackspaceRestoresThem) {
+TEST_F(TypingLine, JudgedCharactersTakeTheirColoursAndBackspaceRestoresThem) {
     const uint8_t correctcolour = HZBUILD ? LIGHTGREEN : BLUE;
     const uint8_t wrongcolour = HZBUILD ? LIGHTGREEN : LIGHTRED;
     typetext(m.host, "春晓");
@@ -192,7 +192,7 @@ bool modelwhole(int k) {
 // The bar caret of velmorin-uc also stands on the model row, and erasing it there paints over
 // the model character's first two columns (春 and 不 have ink in them): typeline draws the
 // character again. The underline of velmorin-hz never reaches the model row.
-TEST_F(typingfixture, TheModelCharacterUnderAnErasedCaretIsWholeAgain) {
+TEST_F(TypingLine, TheModelCharacterUnderAnErasedCaretIsWholeAgain) {
     // Esc at the first place: the dialog is open, and the line under it stands still.
     m.host.after(100'000).key(host::KEY_ESC);
     m.host.after(200'000).call([] {
@@ -214,7 +214,7 @@ TEST_F(typingfixture, TheModelCharacterUnderAnErasedCaretIsWholeAgain) {
 
 // An entry whose trail byte is "_" draws two ROM cells, the underscore's ink reaching the
 // cell's last column (x 48): Backspace clears all 17 columns of the place.
-TEST_F(typingfixture, BackspaceClearsTheWholeTypedCell) {
+TEST_F(TypingLine, BackspaceClearsTheWholeTypedCell) {
     m.host.after(40'000).call([] { pc::pushkeypair(bytekey(0xB4), host::asciikey('_')); });
     m.host.after(100'000).call([] { EXPECT_GT(countcolour(48, 250, 48, 266, BLACK), 0); });
     m.host.after(10'000).key(host::KEY_BACKSPACE);
@@ -230,7 +230,7 @@ TEST_F(typingfixture, BackspaceClearsTheWholeTypedCell) {
     EXPECT_EQ(runstats.correct, 4u);
 }
 
-TEST_F(typingfixture, EscThenGoOnReturnsToTheSamePlace) {
+TEST_F(TypingLine, EscThenGoOnReturnsToTheSamePlace) {
     typetext(m.host, "春");
     m.host.after(100'000).key(host::KEY_ESC);
     m.host.after(200'000).call([] { EXPECT_EQ(screenid, SCR_QUIT); });
@@ -244,7 +244,7 @@ TEST_F(typingfixture, EscThenGoOnReturnsToTheSamePlace) {
     EXPECT_EQ(runstats.clockrunning, 1);
 }
 
-TEST_F(typingfixture, EscThenStopEndsTheLineInTheMiddle) {
+TEST_F(TypingLine, EscThenStopEndsTheLineInTheMiddle) {
     typetext(m.host, "春晓");
     quitrun(m.host);
     runstats.clockrunning = 1;
@@ -254,7 +254,7 @@ TEST_F(typingfixture, EscThenStopEndsTheLineInTheMiddle) {
     EXPECT_EQ(runstats.clockrunning, 0);
 }
 
-TEST_F(typingfixture, TheLineEndsOnItsLastPlaceInItsRow) {
+TEST_F(TypingLine, TheLineEndsOnItsLastPlaceInItsRow) {
     const std::string line = gb2312(LINE_A);
     drawtext(33, 50 + 20 * 8, BLACK, line.c_str());
     typetext(m.host, LINE_A, 30'000);

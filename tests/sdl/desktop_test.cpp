@@ -18,7 +18,7 @@ namespace {
 using clocktime = std::chrono::steady_clock;
 using testing_support::takekey;
 
-class desktop : public ::testing::Test {
+class Desktop : public ::testing::Test {
 protected:
     void start(host::sdloptions options = {}) {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -144,7 +144,7 @@ void pushwindowevent(SDL_Window* window, uint8_t event) {
 
 // ---- keys and text ------------------------------------------------------------------------------
 
-TEST_F(desktop, keyeventsandtextreachtheprogramasbioswords) {
+TEST_F(Desktop, KeyEventsAndTextReachTheProgramAsBiosWords) {
     start();
     std::vector<uint16_t> keys;
     EXPECT_EQ(run([&] {
@@ -171,7 +171,7 @@ TEST_F(desktop, keyeventsandtextreachtheprogramasbioswords) {
     EXPECT_EQ(keys, expected);
 }
 
-TEST_F(desktop, bothwordsofachinesecharacterwaittogether) {
+TEST_F(Desktop, BothWordsOfAChineseCharacterWaitTogether) {
     start();
     std::vector<int> words;
     run([&] {
@@ -199,7 +199,7 @@ TEST_F(desktop, bothwordsofachinesecharacterwaittogether) {
     EXPECT_EQ(words, (std::vector<int>{0x00C4, 0x00E3}));
 }
 
-TEST_F(desktop, awindoweventstormlosesnokeysandnevergetsinthewayoftheprogram) {
+TEST_F(Desktop, AWindowEventStormLosesNoKeysAndNeverGetsInTheWayOfTheProgram) {
     start();
     std::vector<uint16_t> keys;
     std::vector<uint16_t> expected;
@@ -231,7 +231,7 @@ TEST_F(desktop, awindoweventstormlosesnokeysandnevergetsinthewayoftheprogram) {
 
 // ---- mouse ------------------------------------------------------------------------------------
 
-TEST_F(desktop, themouseismappedthroughascaledletterboxedwindow) {
+TEST_F(Desktop, TheMouseIsMappedThroughAScaledLetterboxedWindow) {
     host::sdloptions options;
     options.mouse = 1;
     start(options);
@@ -271,7 +271,7 @@ TEST_F(desktop, themouseismappedthroughascaledletterboxedwindow) {
         EXPECT_EQ((std::vector<int>{seen[i].x, seen[i].y, seen[i].buttons}), expected[i]) << "sample " << i;
 }
 
-TEST_F(desktop, averyshortclickisseendownbyapollandthenup) {
+TEST_F(Desktop, AVeryShortClickIsSeenDownByAPollAndThenUp) {
     host::sdloptions options;
     options.mouse = 1;
     start(options);
@@ -297,7 +297,7 @@ TEST_F(desktop, averyshortclickisseendownbyapollandthenup) {
     EXPECT_EQ(states, (std::vector<uint16_t>{0, 1, 0, 1, 0, 1, 0}));
 }
 
-TEST_F(desktop, nomouseispresentwhensdlhasnone) {
+TEST_F(Desktop, NoMouseIsPresentWhenSdlHasNone) {
     start();  // the dummy driver has no pointer device
     uint16_t answer = 1;
     run([&] {
@@ -317,7 +317,7 @@ uint32_t surfacepixel(SDL_Window* window, int x, int y) {
     return uint32_t(r) << 16 | uint32_t(g) << 8 | b;
 }
 
-TEST_F(desktop, thewindowshowsthescreenthroughpaletteanddacatitsscale) {
+TEST_F(Desktop, TheWindowShowsTheScreenThroughPaletteAndDacAtItsScale) {
     host::sdloptions options;
     options.mouse = 1;
     options.title = "Velmorin (test)";
@@ -353,7 +353,7 @@ TEST_F(desktop, thewindowshowsthescreenthroughpaletteanddacatitsscale) {
     EXPECT_EQ(after, (std::vector<uint32_t>{0x0482FF, 0x0482FF}));  // 6-bit 1, 32, 63 to 8 bits
 }
 
-TEST_F(desktop, thepointerisdrawnovertheshownpicturewhilethedrivershowsit) {
+TEST_F(Desktop, ThePointerIsDrawnOverTheShownPictureWhileTheDriverShowsIt) {
     host::sdloptions options;
     options.mouse = 1;
     start(options);
@@ -383,7 +383,7 @@ TEST_F(desktop, thepointerisdrawnovertheshownpicturewhilethedrivershowsit) {
     EXPECT_EQ(moved, (std::vector<uint32_t>{0xAAAAAA, 0xAAAAAA, 0xAAAAAA, 0xFFFFFF}));
 }
 
-TEST_F(desktop, thewindowopensandcloseswiththegraphicsmode) {
+TEST_F(Desktop, TheWindowOpensAndClosesWithTheGraphicsMode) {
     start();
     bool before = true, during = false, after = true;
     int cursor = SDL_ENABLE;
@@ -401,7 +401,7 @@ TEST_F(desktop, thewindowopensandcloseswiththegraphicsmode) {
     EXPECT_FALSE(after);
 }
 
-TEST_F(desktop, altentertogglesfullscreenandtypesnothing) {
+TEST_F(Desktop, AltEnterTogglesFullScreenAndTypesNothing) {
     start();
     std::vector<bool> fullscreen;
     std::vector<uint16_t> keys;
@@ -420,7 +420,7 @@ TEST_F(desktop, altentertogglesfullscreenandtypesnothing) {
     EXPECT_TRUE(keys.empty());
 }
 
-TEST_F(desktop, withnodisplaythehostsaysitinonelineandendswithastatusofitsown) {
+TEST_F(Desktop, WithNoDisplayTheHostSaysItInOneLineAndEndsWithAStatusOfItsOwn) {
     start();
     setenv("SDL_VIDEODRIVER", "nosuchdisplay", 1);
     ::testing::internal::CaptureStderr();
@@ -440,7 +440,7 @@ TEST_F(desktop, withnodisplaythehostsaysitinonelineandendswithastatusofitsown) {
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 }
 
-TEST_F(desktop, textbeforethegraphicsmodegoestotheterminalasitis) {
+TEST_F(Desktop, TextBeforeTheGraphicsModeGoesToTheTerminalAsItIs) {
     start();
     ::testing::internal::CaptureStdout();
     run([&] {
@@ -460,7 +460,7 @@ void quietloop() {
 }
 void mytick() {}
 
-TEST_F(desktop, closingthewindowendstheprogramasanormalend) {
+TEST_F(Desktop, ClosingTheWindowEndsTheProgramAsANormalEnd) {
     for (uint8_t how : {uint8_t(SDL_WINDOWEVENT_CLOSE), uint8_t(0)}) {
         start();
         isrfunc poweron = getvect(0x1C);
@@ -484,7 +484,7 @@ TEST_F(desktop, closingthewindowendstheprogramasanormalend) {
     }
 }
 
-TEST_F(desktop, aquietprogramletsthehostsleepbetweenticks) {
+TEST_F(Desktop, AQuietProgramLetsTheHostSleepBetweenTicks) {
     start();
     uint64_t polls = 0;
     run([&] {
@@ -509,7 +509,7 @@ std::pair<uint32_t, uint32_t> effect(SDL_Window* window) {
 }
 constexpr std::pair<uint32_t, uint32_t> BOTH{0xFFFFFF, 0xFFFFFF};
 
-TEST_F(desktop, afteraquietspellthefirstframeafterakeyshowsitswholeeffect) {
+TEST_F(Desktop, AfterAQuietSpellTheFirstFrameAfterAKeyShowsItsWholeEffect) {
     host::sdloptions options;
     bool keyed = false;
     std::vector<std::pair<uint32_t, uint32_t>> frames;
@@ -533,7 +533,7 @@ TEST_F(desktop, afteraquietspellthefirstframeafterakeyshowsitswholeeffect) {
     EXPECT_EQ(frames.front(), BOTH);
 }
 
-TEST_F(desktop, akeystimeistakentothefirstframethatshowsallitdrew) {
+TEST_F(Desktop, AKeysTimeIsTakenToTheFirstFrameThatShowsAllItDrew) {
     host::sdloptions options;
     std::vector<std::pair<uint64_t, std::pair<uint32_t, uint32_t>>> frames;  // host time, effect
     std::vector<uint64_t> latencies;
@@ -574,7 +574,7 @@ TEST_F(desktop, akeystimeistakentothefirstframethatshowsallitdrew) {
 
 // ---- the picture's changed parts -----------------------------------------------------------------
 
-TEST_F(desktop, changesfarapartarepaintedasbandsoftheirown) {
+TEST_F(Desktop, ChangesFarApartArePaintedAsBandsOfTheirOwn) {
     struct step {
         std::vector<std::pair<int, int>> pixels;  // drawn in white
         std::vector<host::area> parts;

@@ -438,7 +438,7 @@ struct changecounter : host::headless {
 
 // A host that keeps the folder elsewhere (the browser's storage) hears of each change once
 // it is made, and of nothing that only reads.
-TEST_F(dosfiles, theHostHearsOfEveryWrittenCloseRenameAndRemove) {
+TEST_F(DosFiles, TheHostHearsOfEveryWrittenCloseRenameAndRemove) {
     changecounter counter;
     dosfile* writing = nullptr;
     pc::poweron(counter, {.directory = pc.dir.string()});

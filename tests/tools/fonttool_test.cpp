@@ -228,7 +228,7 @@ TEST_F(FontTool, SkipsLinesItCannotParse) {
     // The browser's Chinese system gets Unifont's lines of the characters GB2312 has, as they
     // were, in code point order: not 'A'..'F' (ASCII), nor U+2502 (GB2312's box line is U+2502
     // too, so it stays).
-    EXPECT_EQ(slurp(dir / "gb2312.hex"),
+    EXPECT_EQ(testing_support::readfile(dir / "gb2312.hex"),
               "2015:000000000000000000FF000000000000\n"
               "2502:80010000000000000000000000000000000000000000000000000000000000C0\n"
               "554A:00000EFCEA08AA08AAE8AAA8ACA8AAA8AAA8AAA8EAE8AAA80C08080808280810\n");

@@ -36,7 +36,9 @@ int main(int argc, char** argv) {
     options.imedata = VELMORIN_BUILDIMEDATA;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (arg == "--ime" || arg == "--ime=pinyin")
+        if (arg == "--ime")  // on, with the schema chosen last
+            options.imestart = ime::choice{true, ime::loadchoice(options.imechoicefile).value_or(ime::choice{}).schema};
+        else if (arg == "--ime=pinyin")
             options.imestart = ime::choice{true, ime::Schema::pinyin};
         else if (arg == "--ime=wubi")
             options.imestart = ime::choice{true, ime::Schema::wubi86};

@@ -170,16 +170,29 @@ void multiplexservice(regpack& r) {
     if (r.ax.x == CHINESE_CHECK && chinese.glyphs) r.bx.x = CHINESE_ANSWER;
 }
 
+namespace {
+
+const glyphrecord* glyphof(uint8_t first, uint8_t second) {
+    int row = first - 0xA1, col = second - 0xA1;
+    if (!chinese.glyphs || row < 0 || row >= GB_ROWS || col < 0 || col >= GB_COLUMNS) return nullptr;
+    return &(*chinese.glyphs)[size_t(row * GB_COLUMNS + col)];
+}
+
+}  // namespace
+
 void chineseservice(regpack& r) {
     if (!chinese.glyphs) return;  // nothing resident answers this vector
-    uint8_t first = r.dx.hi(), second = r.dx.lo();
-    glyphrecord blank{};
-    const glyphrecord* record = &blank;
-    int row = first - 0xA1, col = second - 0xA1;
-    if (row >= 0 && row < GB_ROWS && col >= 0 && col < GB_COLUMNS)
-        record = &(*chinese.glyphs)[size_t(row * GB_COLUMNS + col)];
-    copytomemory(linear(CHINESE_RECORDSEGMENT, 0), record->data(), RECORD_BYTES);
+    static const glyphrecord blank{};
+    const glyphrecord* record = glyphof(r.dx.hi(), r.dx.lo());
+    copytomemory(linear(CHINESE_RECORDSEGMENT, 0), (record ? record : &blank)->data(), RECORD_BYTES);
     r.dx.x = CHINESE_RECORDSEGMENT;
+}
+
+bool chineseglyph(uint8_t first, uint8_t second, uint8_t glyph[32]) {
+    const glyphrecord* record = glyphof(first, second);
+    if (!record) return false;
+    std::copy(record->begin(), record->end(), glyph);
+    return true;
 }
 
 }  // namespace pc

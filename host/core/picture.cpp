@@ -2,6 +2,8 @@
 // drawn over it.
 #include "host/core/picture.h"
 
+#include "host/core/bar.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -64,9 +66,11 @@ picture::picture() : screen_(size_t(WIDTH) * HEIGHT, 0), next_(screen_.size(), 0
 std::vector<area> picture::refresh() {
     std::vector<area> changed;
     const uint64_t changes = pc::videochanges();
-    if (fresh_ || changes != changes_) {
+    if (fresh_ || changes != changes_ || newband_) {
         changes_ = changes;
+        newband_ = false;
         pc::frame(next_.data());
+        overlaybar(next_.data(), band_);
         area band;  // in columns of eight pixels while it grows
         for (int y = 0; y < HEIGHT; ++y) {
             uint8_t* row = screen_.data() + size_t(y) * WIDTH;
@@ -102,6 +106,11 @@ std::vector<area> picture::refresh() {
     if (fresh_) changed = {WHOLESCREEN};
     fresh_ = false;
     return changed;
+}
+
+void picture::overlay(std::vector<uint8_t> band) {
+    band_ = std::move(band);
+    newband_ = true;
 }
 
 area picture::paint(uint32_t* target, int pitch, const viewport& view, const area& part,

@@ -29,7 +29,25 @@ void push(const std::vector<keyentry>& entries) {
 
 }  // namespace
 
-headless::headless() { start_ = {2026, 12, 22, 9, 0, 0, 0, 0}; }
+headless::headless() : router_(std::make_unique<ime::router>()) {
+    start_ = {2026, 12, 22, 9, 0, 0, 0, 0};
+    fonts_.ascii = pc::biosfont;
+    fonts_.hanzi = pc::chineseglyph;
+}
+
+void headless::useime(const std::string& shareddir, const std::string& userdir) {
+    router_ = std::make_unique<ime::router>(&ime::rime(), shareddir, userdir);
+}
+
+void headless::setbarfonts(barfonts fonts) { fonts_ = std::move(fonts); }
+
+std::vector<uint8_t> headless::composedcolours() const {
+    std::vector<uint8_t> out = capturecolours();
+    overlaybar(out.data(), drawbar(router_->bar(), fonts_));
+    return out;
+}
+
+std::vector<uint32_t> headless::composedrgb() const { return torgb(composedcolours()); }
 
 uint64_t headless::micros() { return now_; }
 
@@ -104,9 +122,9 @@ headless& headless::key(uint16_t word) {
 
 // Down, the character the US layout types with it, up: the events of a desktop.
 void headless::press(keystroke k) {
-    push(translator_.key({k.key, k.held, true, 0}));
-    if (const char c = ustext(k.key, k.held)) push(translator_.text(std::string(1, c)));
-    push(translator_.key({k.key, k.held, false, 0}));
+    push(router_->key({k.key, k.held, true, 0}));
+    if (const char c = ustext(k.key, k.held)) push(router_->text(std::string(1, c)));
+    push(router_->key({k.key, k.held, false, 0}));
 }
 
 headless& headless::text(std::string_view utf8) {
@@ -130,7 +148,7 @@ headless& headless::text(std::string_view utf8) {
             if (step.control != key::none)
                 press({step.control});
             else
-                push(translator_.text(step.character));
+                push(router_->text(step.character));
         }
     });
     return *this;
@@ -169,10 +187,11 @@ std::vector<uint8_t> capturecolours() {
     return out;
 }
 
-std::vector<uint32_t> capturergb() {
+std::vector<uint32_t> capturergb() { return torgb(capturecolours()); }
+
+std::vector<uint32_t> torgb(const std::vector<uint8_t>& numbers) {
     uint32_t colours[16];
     pc::currentcolours(colours);
-    std::vector<uint8_t> numbers = capturecolours();
     std::vector<uint32_t> out(numbers.size());
     for (size_t i = 0; i < numbers.size(); ++i) out[i] = colours[numbers[i] & 15];
     return out;

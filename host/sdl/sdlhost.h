@@ -7,11 +7,14 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "host/core/bar.h"
+#include "host/ime/router.h"
 #include "host/sdl/keys.h"
 #include "host/core/layout.h"
 #include "host/core/picture.h"
@@ -37,6 +40,17 @@ struct sdloptions {
     std::function<void(uint64_t keylatency)> keyshown;
     // For tools: each key entry as it goes into the keyboard BIOS.
     std::function<void(const keyentry&)> typed;
+    // The built-in input method: its compiled data (empty: none), its learning folder, the
+    // file of the player's last choice, the choice to start with instead of that file's
+    // (when set), and the bar's Chinese glyphs.
+    std::string imedata;
+    std::string imeuser = "ime";
+    std::string imechoicefile = "ime.cfg";
+    std::optional<ime::choice> imestart;
+    hanzifont barglyphs;
+    // For the benchmark: for each key the method took, the time from SDL's event to the
+    // first frame that shows the bar it left.
+    std::function<void(uint64_t barlatency)> barshown;
 };
 
 class sdl final : public pc::host {
@@ -53,6 +67,7 @@ public:
     void standardoutput(std::string_view text) override;
 
     SDL_Window* window() const { return window_; }
+    const ime::router& input() const { return router_; }
     uint64_t presents() const { return presents_; }
     uint64_t sleeps() const { return sleeps_; }
 
@@ -82,6 +97,8 @@ private:
     void awaiteffect();
     void keysdone();
     void keysshown();
+    void startime();
+    void barchanged(uint64_t received);
     bool biosringempty();
     void present();
     void sleep(uint64_t now);
@@ -97,7 +114,10 @@ private:
     std::deque<mouseitem> mice_;
     mouseitem given_{0, 0, 0, false};  // the mouse state last handed to the PC
     uint16_t buttons_ = 0;             // the desktop's buttons as the events so far tell
-    translator translator_;            // keys and text into BIOS entries
+    ime::router router_;               // keys and text into BIOS entries, the method between
+    uint64_t barshown_ = 0;            // the bar version the picture holds
+    uint64_t barwaiting_ = 0;          // a key's bar version not shown yet, 0 when none
+    uint64_t barreceived_ = 0;         // and when that key came
     std::vector<handedkey> handed_;    // keys whose whole effect no frame has shown yet
 
     // Pacing: safe points since the last change of any kind, and since the last change of

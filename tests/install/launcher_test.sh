@@ -130,6 +130,23 @@ mkdir "$work/links"
 ln -s "$prefix/bin/velmorin" "$work/links/velmorin"
 start uc "$work/links/velmorin" --uc
 same "$PLAY/test.dat" "$work/kept/test.dat" "--uc start"
+[ ! -e "$PLAY/ime.cfg" ] || fail "a start without --ime kept an input method setting"
+
+# --ime starts the built-in input method on the installed data, and the play folder keeps
+# the choice; a start without the option leaves it as it is, and --ime keeps its schema.
+start hz "$prefix/bin/velmorin" --ime=wubi
+printf 'on=yes\nschema=wubi86\n' >"$work/wubi.cfg"
+same "$PLAY/ime.cfg" "$work/wubi.cfg" "--ime=wubi start"
+! grep -q "input method off" "$work/launch.out" || fail "--ime=wubi: $(cat "$work/launch.out")"
+start uc "$prefix/bin/velmorin" --uc
+same "$PLAY/ime.cfg" "$work/wubi.cfg" "a start after --ime=wubi"
+! grep -q "input method off" "$work/launch.out" || fail "saved choice: $(cat "$work/launch.out")"
+start hz "$prefix/bin/velmorin" --ime
+same "$PLAY/ime.cfg" "$work/wubi.cfg" "--ime after --ime=wubi"
+start hz "$prefix/bin/velmorin" --ime=pinyin
+printf 'on=yes\nschema=pinyin\n' >"$work/pinyin.cfg"
+same "$PLAY/ime.cfg" "$work/pinyin.cfg" "--ime=pinyin start"
+[ -z "$(find "$PLAY" -name '*.partial')" ] || fail "a partial setting was left"
 
 # Without XDG_DATA_HOME, and with a relative one (which the XDG rule ignores), the play folder
 # is ~/.local/share/velmorin.

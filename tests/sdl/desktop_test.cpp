@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -610,3 +611,95 @@ TEST_F(Desktop, ChangesFarApartArePaintedAsBandsOfTheirOwn) {
 }
 
 }  // namespace
+
+// ---- the built-in input method ------------------------------------------------------------------
+
+class DesktopIme : public Desktop {
+protected:
+    void SetUp() override {
+        char templ[] = "/tmp/velmorin-ime-XXXXXX";
+        ASSERT_NE(mkdtemp(templ), nullptr);
+        folder = templ;
+    }
+    void TearDown() override {
+        Desktop::TearDown();
+        std::filesystem::remove_all(folder);
+    }
+    host::sdloptions imeoptions() {
+        host::sdloptions options;
+        options.imedata = VELMORIN_IMEDATA;
+        options.imeuser = (folder / "ime").string();
+        options.imechoicefile = (folder / "ime.cfg").string();
+        return options;
+    }
+    // Rows of the window's bar band (at scale 2) that show anything but black.
+    int barpixels() {
+        int lit = 0;
+        for (int y = 2 * 451; y < 2 * 480; y += 2)
+            for (int x = 0; x < 1280; x += 2) lit += surfacepixel(machine->window(), x, y) != 0;
+        return lit;
+    }
+    std::filesystem::path folder;
+};
+
+TEST_F(DesktopIme, RawKeysComposeTheBarShowsThemAndTheCommitReachesTheBios) {
+    start(imeoptions());
+    std::vector<uint16_t> keys;
+    int off = -1, composing = -1;
+    run([&] {
+        opengraphics();
+        settle(std::chrono::milliseconds(50));
+        off = barpixels();
+        pushkey(SDL_SCANCODE_SPACE, SDLK_SPACE, KMOD_LCTRL);
+        pushkey(SDL_SCANCODE_SPACE, SDLK_SPACE, KMOD_LCTRL, false);
+        typekey(SDL_SCANCODE_D, SDLK_d, 0, "d");
+        typekey(SDL_SCANCODE_E, SDLK_e, 0, "e");
+        settle(std::chrono::milliseconds(50));
+        composing = barpixels();
+        typekey(SDL_SCANCODE_SPACE, SDLK_SPACE, 0, " ");
+        keys = readkeys(2);
+        const auto extra = readkeys(1, std::chrono::milliseconds(50));
+        keys.insert(keys.end(), extra.begin(), extra.end());
+    });
+    EXPECT_EQ(keys, (std::vector<uint16_t>{0x00B5, 0x00C4}));  // 的, and no letter
+    EXPECT_EQ(off, 0);
+    EXPECT_GT(composing, 100);
+    EXPECT_EQ(ime::loadchoice((folder / "ime.cfg").string()), (ime::choice{true, ime::Schema::pinyin}));
+}
+
+TEST_F(DesktopIme, ADesktopMethodComposingKeepsItsKeysAndTextAndItsCommitPasses) {
+    start(imeoptions());
+    std::vector<uint16_t> keys;
+    run([&] {
+        opengraphics();
+        pushkey(SDL_SCANCODE_SPACE, SDLK_SPACE, KMOD_LCTRL);
+        SDL_Event e{};
+        e.type = SDL_TEXTEDITING;
+        SDL_strlcpy(e.edit.text, "de", sizeof e.edit.text);
+        SDL_PushEvent(&e);
+        pushkey(SDL_SCANCODE_E, SDLK_e, 0);
+        pushtext("的");
+        e.edit.text[0] = 0;
+        SDL_PushEvent(&e);
+        keys = readkeys(2);
+        settle();
+    });
+    EXPECT_EQ(keys, (std::vector<uint16_t>{0x00B5, 0x00C4}));
+    EXPECT_TRUE(machine->input().bar().preedit.empty());
+}
+
+TEST_F(DesktopIme, TheSavedChoiceStartsItAndTheStartOptionOverridesIt) {
+    const std::string file = (folder / "ime.cfg").string();
+    ASSERT_TRUE(ime::savechoice(file, {true, ime::Schema::wubi86}));
+    start(imeoptions());
+    EXPECT_EQ(machine->input().current(), (ime::choice{true, ime::Schema::wubi86}));
+    pc::poweron(idlehost);
+    machine.reset();  // one engine in a process
+    host::sdloptions options = imeoptions();
+    options.imestart = ime::choice{true, ime::Schema::pinyin};
+    machine = std::make_unique<host::sdl>(options);
+    EXPECT_EQ(machine->input().current(), (ime::choice{true, ime::Schema::pinyin}));
+    EXPECT_TRUE(machine->input().bar().message.empty()) << machine->input().bar().message;
+    EXPECT_EQ(ime::loadchoice(file), (ime::choice{true, ime::Schema::pinyin}));
+    pc::poweron(*machine);
+}

@@ -44,15 +44,23 @@ EM_JS(void, pageprint, (const char* text, int length), {
     Module.velmorinPrint(UTF8ToString(text, length));
 });
 
+// How many times faster than the page's clock the PC's timer runs: 1, or what a test asked for.
+EM_JS(double, pageclockrate, (), {
+    return Module.velmorinClockRate || 1;
+});
+
 bool samepointer(const pc::pointerview& a, const pc::pointerview& b) {
     return a.visible == b.visible && a.x == b.x && a.y == b.y;
 }
 
 }  // namespace
 
-webhost::webhost(bool storage) : saves_(storage), pixels_(size_t(pc::SCREEN_WIDTH) * pc::SCREEN_HEIGHT) {}
+webhost::webhost(bool storage)
+    : saves_(storage), pixels_(size_t(pc::SCREEN_WIDTH) * pc::SCREEN_HEIGHT), rate_(pageclockrate()) {}
 
-uint64_t webhost::micros() {
+uint64_t webhost::micros() { return uint64_t(double(pagemicros()) * rate_); }
+
+uint64_t webhost::pagemicros() {
     static const double start = emscripten_get_now();
     return uint64_t((emscripten_get_now() - start) * 1000.0);
 }
@@ -145,7 +153,7 @@ bool webhost::feed() {
 }
 
 void webhost::safepoint() {
-    const uint64_t now = micros();
+    const uint64_t now = pagemicros();
     const bool handed = feed();
     const uint64_t changes = pc::videochanges();
     const pc::pointerview pointer = pc::pointer();
@@ -163,9 +171,9 @@ void webhost::safepoint() {
     // A frame waits for the program to settle, so that it never shows half a drawing.
     if (open_ && dirty_ && (settle_ >= SETTLE || now - dirtysince_ >= FRAMEGAP)) present();
     if (idle_ >= IDLE && keys_.empty() && mice_.empty())
-        pause(now, true);
+        pause(true);
     else if (now - lastyield_ >= BUSYYIELD)
-        pause(now, false);
+        pause(false);
 }
 
 void webhost::present() {
@@ -184,17 +192,18 @@ void webhost::present() {
     }
 }
 
-void webhost::pause(uint64_t now, bool idle) {
+void webhost::pause(bool idle) {
     idle_ = 0;
     if (open_ && dirty_) present();
     double millis = 0;  // busy: only the page's turn
     if (idle) {
         // Until the next timer tick, unless input comes first.
-        const double next = (std::floor(double(now) / TICK_MICROS) + 1) * TICK_MICROS;
-        millis = (next - double(now)) / 1000.0;
+        const double pcnow = double(micros());
+        const double next = (std::floor(pcnow / TICK_MICROS) + 1) * TICK_MICROS;
+        millis = (next - pcnow) / 1000.0 / rate_;
     }
     pagewait(millis);
-    lastyield_ = micros();
+    lastyield_ = pagemicros();
 }
 
 }  // namespace host::web

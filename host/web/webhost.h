@@ -41,9 +41,10 @@ private:
         int x, y;
         uint16_t buttons;
     };
+    uint64_t pagemicros();  // the page's own time, which paces the host
     bool feed();
     void present();
-    void pause(uint64_t now, bool idle);  // the one wait: until the next tick or input
+    void pause(bool idle);  // the one wait: until the next tick or input
     void startsave();
 
     translator translator_;
@@ -63,6 +64,7 @@ private:
     uint64_t idle_ = 0;         // quiet safe points since the last change or input
     uint64_t sincebutton_ = 0;  // safe points since a button change went in
     uint64_t lastyield_ = 0;    // when the page last had its turn
+    double rate_;               // the PC's timer against the page's clock: 1 but in tests
 };
 
 }  // namespace host::web

@@ -3,8 +3,9 @@
 # for velmorin-hz's name entry and for velmorin-hz in a running test with its clock ticking, the
 # CPU time used per second of wall time while it waits with no input, the time from each SDL key
 # event to the presented frame that shows its whole effect, and the time from process start to
-# the first presented frame. Ends with status 1 if a figure misses its bound. BENCH_KEYS (default 200) and
-# BENCH_IDLE (seconds, default 10) set the sample sizes, BENCH_BUILD the build directory.
+# the first presented frame; then the browser host's figures (bench/web.sh). Ends with status 1
+# if a figure misses its bound. BENCH_KEYS (default 200) and BENCH_IDLE (seconds, default 10)
+# set the sample sizes, BENCH_BUILD the build directory.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BENCH_BUILD:-$root/build/bench}
@@ -14,7 +15,10 @@ if [ "${1:-}" != "--inside" ]; then
     cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
     cmake --build "$build" -j "$(nproc)" --target velmorin-bench generate_fonts >/dev/null
     cmake --build "$build" --target generate_pictures >/dev/null 2>&1 || true  # drawn without them
-    exec xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" bash "$0" --inside
+    status=0
+    xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" bash "$0" --inside || status=1
+    bash "$root/bench/web.sh" || status=1
+    exit "$status"
 fi
 
 bench=$build/host/sdl/velmorin-bench

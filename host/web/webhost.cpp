@@ -14,6 +14,7 @@ namespace {
 
 constexpr uint64_t SETTLE = 64;          // quiet safe points after which the program is polling
 constexpr uint64_t IDLE = 256;           // quiet safe points after which the host sleeps
+constexpr uint64_t RESTED = 16;          // the same after a sleep that nothing has ended since
 constexpr uint64_t BUSYYIELD = 8'000;    // a busy program still gives the page its turn this often
 constexpr uint64_t FRAMEGAP = 16'667;    // a program that keeps drawing is shown this often
 constexpr uint64_t BUTTONHOLD = 100'000; // a button change waits for quiet no longer than this
@@ -68,8 +69,14 @@ uint64_t webhost::pagemicros() {
 pc::wallclock webhost::wall() {
     const auto now = std::chrono::system_clock::now();
     const std::time_t t = std::chrono::system_clock::to_time_t(now);
-    std::tm local{};
-    localtime_r(&t, &local);
+    // The program polls the time of day in its loops, and the local time is a call into the
+    // page: taken once a second.
+    static std::time_t seen = -1;
+    static std::tm local{};
+    if (t != seen) {
+        localtime_r(&t, &local);
+        seen = t;
+    }
     const auto millis =
         std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
     return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
@@ -164,13 +171,17 @@ void webhost::safepoint() {
         dirty_ = true;
         settle_ = 0;
         idle_ = 0;
+        resting_ = false;
     } else {
         ++settle_;
         idle_ = handed ? 0 : idle_ + 1;
+        if (handed) resting_ = false;
     }
     // A frame waits for the program to settle, so that it never shows half a drawing.
     if (open_ && dirty_ && (settle_ >= SETTLE || now - dirtysince_ >= FRAMEGAP)) present();
-    if (idle_ >= IDLE && keys_.empty() && mice_.empty())
+    // A program that was polling when the host slept, and has neither drawn nor been handed
+    // anything since, is polling still: it has only to see the tick that woke it.
+    if (idle_ >= (resting_ ? RESTED : IDLE) && keys_.empty() && mice_.empty())
         pause(true);
     else if (now - lastyield_ >= BUSYYIELD)
         pause(false);
@@ -203,6 +214,7 @@ void webhost::pause(bool idle) {
         millis = (next - pcnow) / 1000.0 / rate_;
     }
     pagewait(millis);
+    resting_ = idle;
     lastyield_ = pagemicros();
 }
 

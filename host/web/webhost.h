@@ -64,6 +64,7 @@ private:
     uint64_t idle_ = 0;         // quiet safe points since the last change or input
     uint64_t sincebutton_ = 0;  // safe points since a button change went in
     uint64_t lastyield_ = 0;    // when the page last had its turn
+    bool resting_ = false;      // slept while polling, and nothing drawn or handed since
     double rate_;               // the PC's timer against the page's clock: 1 but in tests
 };
 

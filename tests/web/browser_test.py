@@ -88,7 +88,7 @@ def startrun(page, url, folder):
         choosefile(page, '#textfile', path)
         message = pagemessage(page)
         assert message.startswith(f'added {SAME}.qv'), message
-        page.wait(f"FS.readdir('/play').includes('{SAME}.qv')")
+        page.wait(f"({STORED.replace('NAME', SAME + '.qv')}).then(b => !!b)", what='the text in IndexedDB')
         page.open(url)
     page.type('ab')
     page.key('Enter', 'Enter', 13)  # the name
@@ -98,12 +98,16 @@ def startrun(page, url, folder):
     settle(page)
     listed = page.pixels()
     page.key('Enter', 'Enter', 13)  # its first text
-    settle(page)
-    started = page.pixels()
-    cells = [region(started, model(k)) for k in range(30)]
-    assert region(listed, model(0)) != cells[0], 'the run has started'
-    assert count(started, model(0), BLACK) > 0 and all(c == cells[0] for c in cells), \
-        'the model line is the chosen text\'s, one character thirty times'
+    # The first cell can carry the blinking mark of the place to type (velmorin-uc).
+    deadline = time.time() + 5
+    while True:
+        started = page.pixels()
+        cells = [region(started, model(k)) for k in range(30)]
+        if count(started, model(1), BLACK) > 0 and all(c == cells[1] for c in cells[1:]):
+            break
+        assert time.time() < deadline, 'the model line is the chosen text\'s, one character thirty times'
+        time.sleep(0.1)
+    assert region(listed, model(1)) != cells[1], 'the run has started'
     return main
 
 

@@ -67,6 +67,8 @@ uint32_t rgb(uint8_t colour);                    // through attribute palette an
 void currentcolours(uint32_t colours[16]);       // rgb() of each colour number
 void frame(uint8_t* colours);                    // the screen's 640 x 480 colour numbers, by rows
 uint64_t videochanges();                         // grows with every change of video memory or DAC
+uint64_t rowchanged(int y);                      // videochanges() at the last change of row y's pixels
+void framerows(uint8_t* colours, int first, int count);  // as frame(), rows first.. only
 void failallocation(int after);                  // the (after + 1)-th dosalloc from now fails; -1 never
 uint32_t openfiles();                            // streams open now
 uint32_t keyswaiting();                          // key words in the keyboard BIOS ring

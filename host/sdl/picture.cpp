@@ -59,22 +59,23 @@ void area::add(const area& other) {
     y2 = std::max(y2, other.y2);
 }
 
-picture::picture() : screen_(size_t(WIDTH) * HEIGHT, 0), next_(screen_.size(), 0) {}
+picture::picture() : screen_(size_t(WIDTH) * HEIGHT, 0) {}
 
 std::vector<area> picture::refresh() {
     std::vector<area> changed;
     const uint64_t changes = pc::videochanges();
     if (fresh_ || changes != changes_) {
-        changes_ = changes;
-        pc::frame(next_.data());
         area band;  // in columns of eight pixels while it grows
+        uint8_t composed[WIDTH];
         for (int y = 0; y < HEIGHT; ++y) {
+            // Only the rows written since the last look are composed again.
+            if (!fresh_ && pc::rowchanged(y) <= changes_) continue;
+            pc::framerows(composed, y, 1);
             uint8_t* row = screen_.data() + size_t(y) * WIDTH;
-            const uint8_t* now = next_.data() + size_t(y) * WIDTH;
             int left = WIDTH / 8, right = -1;
             for (int column = 0; column < WIDTH / 8; ++column) {
-                if (std::memcmp(row + column * 8, now + column * 8, 8) == 0) continue;
-                std::memcpy(row + column * 8, now + column * 8, 8);
+                if (std::memcmp(row + column * 8, composed + column * 8, 8) == 0) continue;
+                std::memcpy(row + column * 8, composed + column * 8, 8);
                 left = std::min(left, column);
                 right = column;
             }
@@ -86,6 +87,7 @@ std::vector<area> picture::refresh() {
             band.add({left, y, right + 1, y + 1});
         }
         if (!band.empty()) changed.push_back({band.x1 * 8, band.y1, band.x2 * 8, band.y2});
+        changes_ = changes;
         uint32_t now[16];
         pc::currentcolours(now);
         if (std::memcmp(now, rgb_, sizeof now) != 0) {

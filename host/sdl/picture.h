@@ -43,7 +43,6 @@ public:
 
 private:
     std::vector<uint8_t> screen_;  // colour numbers, 640 per row
-    std::vector<uint8_t> next_;    // the frame of this look, before it is taken into screen_
     uint32_t rgb_[16] = {};
     pc::pointerview pointer_{false, 0, 0};
     uint64_t changes_ = 0;

@@ -156,8 +156,15 @@ void sdl::takeinput() {
 void sdl::waituntil(uint64_t wake) {
     const uint64_t now = micros();
     if (wake <= now) return;
+    const int milliseconds = int((wake - now + 999) / 1000);
+    // Events SDL holds already are taken at once; on X11 the host waits on the connection.
+    if (SDL_PeepEvents(nullptr, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return takeinput();
+    if (const int x11 = waitx11(milliseconds); x11 >= 0) {
+        if (x11 > 0) takeinput();
+        return;
+    }
     SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, int((wake - now + 999) / 1000))) {
+    if (SDL_WaitEventTimeout(&e, milliseconds)) {
         handle(e, micros());
         takeinput();
     }

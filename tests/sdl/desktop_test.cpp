@@ -17,7 +17,6 @@
 namespace {
 
 using clocktime = std::chrono::steady_clock;
-using testing_support::takekey;
 
 class Desktop : public ::testing::Test {
 protected:

@@ -186,17 +186,30 @@ void multiplexservice(regpack& r) {
     if (r.ax.x == CHINESE_CHECK && glyphs()) r.bx.x = CHINESE_ANSWER;
 }
 
-void chineseservice(regpack& r) {
-    const glyphtable* table = glyphs();
-    if (!table) return;  // nothing resident answers this vector
-    uint8_t first = r.dx.hi(), second = r.dx.lo();
-    glyphrecord blank{};
-    const glyphrecord* record = &blank;
+namespace {
+
+const glyphrecord* glyphof(uint8_t first, uint8_t second) {
     int row = first - 0xA1, col = second - 0xA1;
-    if (row >= 0 && row < GB_ROWS && col >= 0 && col < GB_COLUMNS)
-        record = &(*table)[size_t(row * GB_COLUMNS + col)];
-    copytomemory(linear(CHINESE_RECORDSEGMENT, 0), record->data(), RECORD_BYTES);
+    const glyphtable* table = glyphs();
+    if (!table || row < 0 || row >= GB_ROWS || col < 0 || col >= GB_COLUMNS) return nullptr;
+    return &(*table)[size_t(row * GB_COLUMNS + col)];
+}
+
+}  // namespace
+
+void chineseservice(regpack& r) {
+    if (!glyphs()) return;  // nothing resident answers this vector
+    static const glyphrecord blank{};
+    const glyphrecord* record = glyphof(r.dx.hi(), r.dx.lo());
+    copytomemory(linear(CHINESE_RECORDSEGMENT, 0), (record ? record : &blank)->data(), RECORD_BYTES);
     r.dx.x = CHINESE_RECORDSEGMENT;
+}
+
+bool chineseglyph(uint8_t first, uint8_t second, uint8_t glyph[32]) {
+    const glyphrecord* record = glyphof(first, second);
+    if (!record) return false;
+    std::copy(record->begin(), record->end(), glyph);
+    return true;
 }
 
 }  // namespace pc

@@ -26,6 +26,7 @@ struct dosfile {
     bool text = false;   // carriage returns dropped, Ctrl-Z ends the stream
     bool ended = false;  // a Ctrl-Z was met; only a seek reads past it
     bool eof = false;    // a read met the end
+    bool writes = false; // opened for writing: its close changes the folder
 };
 
 namespace pc {
@@ -109,6 +110,7 @@ dosfile* openstream(int fd, const char* stdio, const std::filesystem::path& path
         return nullptr;
     }
     auto f = new dosfile{file, path.filename().string(), text};
+    f->writes = std::string_view(stdio).find_first_of("wa+") != std::string_view::npos;
     streams.insert(f);
     return f;
 }
@@ -209,6 +211,7 @@ int dosclose(dosfile* f) {
     if (!f || !pc::streams.erase(f)) return DOS_EOF;
     const bool allowed = pc::stepallowed("close", f->name);
     int result = std::fclose(f->file);
+    if (f->writes) pc::currenthost().filechanged();
     delete f;
     return result == 0 && allowed ? 0 : DOS_EOF;
 }
@@ -293,6 +296,7 @@ int dosrename(const char* from, const char* to) {
     const std::string name = source->filename().string();
     if (!pc::stepallowed("rename", name) || std::rename(source->c_str(), dest->c_str()) != 0)
         return -1;
+    pc::currenthost().filechanged();
     return pc::stepallowed("syncdirectory", name) && pc::syncdirectory(*dest) ? 0 : -1;
 }
 
@@ -303,7 +307,9 @@ int dosremove(const char* name) {
     std::error_code ec;
     auto st = std::filesystem::symlink_status(*path, ec);
     if (ec || std::filesystem::is_directory(st)) return -1;  // files only, as DOS removes
-    return std::filesystem::remove(*path, ec) && !ec ? 0 : -1;
+    if (!std::filesystem::remove(*path, ec) || ec) return -1;
+    pc::currenthost().filechanged();
+    return 0;
 }
 
 int dosremovestale(const char* name, uint32_t seconds) {
@@ -315,5 +321,7 @@ int dosremovestale(const char* name, uint32_t seconds) {
         return -1;
     const std::time_t now = std::time(nullptr);
     if (now < st.st_mtime || uint64_t(now - st.st_mtime) < seconds) return -1;
-    return ::unlink(path->c_str()) == 0 ? 0 : -1;
+    if (::unlink(path->c_str()) != 0) return -1;
+    pc::currenthost().filechanged();
+    return 0;
 }

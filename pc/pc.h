@@ -28,6 +28,9 @@ public:
     virtual void safepoint() {}
     virtual void graphicsmode(bool open) { (void)open; }
     virtual void standardoutput(std::string_view text) { (void)text; }
+    // The working directory changed: a file written to was closed, or one was renamed or
+    // removed. A host that keeps the folder elsewhere (the browser's storage) saves it then.
+    virtual void filechanged() {}
 };
 
 struct exitsignal { int status; };  // thrown by dosexit, caught by run()
@@ -105,5 +108,8 @@ void watchmemory(std::function<void(void* block, uint32_t size)> allocated,
 
 // The BIOS 8 x 16 font, code page 437, made from Unifont at build time.
 extern const uint8_t biosfont[256 * 16];
+// The Chinese system's 16 x 16 glyph of a GB2312 pair, as its service hands it out, for what a
+// host draws beside the screen; false while no Chinese system is resident or for no pair.
+bool chineseglyph(uint8_t first, uint8_t second, uint8_t glyph[32]);
 
 }  // namespace pc

@@ -2,20 +2,24 @@
 # Installs, through apt-get, whatever of these Debian packages this machine lacks: those that
 # building and playing need; with --package also what making the Debian package needs; with
 # --test also the test toolchain (clang and its sanitizer runtimes, GoogleTest, Xvfb and the X
-# tools the desktop tests drive it with) and the package's; and any package named besides
-# (bench/ime.sh names its input methods).
-# usage: deps.sh [--test] [--package] [PACKAGE...]
+# tools the desktop tests drive it with), the package's and the browser build's with the
+# headless browser that tests it; with --web what the browser build needs (tools/web.sh); and
+# any package named besides (bench/ime.sh names its input methods).
+# usage: deps.sh [--test] [--package] [--web] [PACKAGE...]
 set -euo pipefail
 packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev unifont
   librime-dev librime-bin rime-data-pinyin-simp rime-data-wubi  # the input method
 )
 # The Debian package: shlibdeps and the build flags (tools/package.sh), its checks.
 packagepackages=(dpkg-dev lintian appstream)
+# The browser build (tools/web.sh): emscripten, and Debian's acorn for its optimizer.
+webpackages=(emscripten node-acorn)
 testpackages=(clang libclang-rt-dev libgtest-dev googletest python3 xvfb xauth xdotool
-  x11-xserver-utils)
+  x11-xserver-utils chromium-headless-shell python3-websocket)
 for arg in "$@"; do
   case $arg in
-  --test) packages+=("${testpackages[@]}" "${packagepackages[@]}") ;;  # test.sh makes it too
+  --test) packages+=("${testpackages[@]}" "${packagepackages[@]}" "${webpackages[@]}") ;;  # test.sh makes them too
+  --web) packages+=("${webpackages[@]}") ;;
   --package) packages+=("${packagepackages[@]}") ;;
   *)
     # A package name as Debian spells them, never an option of apt-get.

@@ -1,6 +1,8 @@
 // Makes the two fonts of the virtual PC from GNU Unifont's .hex file: the 8 x 16 BIOS font
-// in code page 437 (as C++ source) and the 16 x 16 font file "hzk16" in GB2312 order.
-// usage: fonttool UNIFONT.hex OUT_biosfont.cpp OUT_hzk16
+// in code page 437 (as C++ source) and the 16 x 16 font file "hzk16" in GB2312 order; and
+// Unifont's own lines of the characters GB2312 has, all the Chinese system of the browser
+// build reads.
+// usage: fonttool UNIFONT.hex OUT_biosfont.cpp OUT_hzk16 OUT_gb2312.hex
 #include <iconv.h>
 
 #include <array>
@@ -143,43 +145,74 @@ bool writebiosfont(const std::map<uint32_t, glyph>& font, const char* path) {
     return true;
 }
 
-bool writehzk16(const std::map<uint32_t, glyph>& font, const char* path) {
+// Each GB2312 character's place in GB2312 order (row by row from A1A1h) and its code point.
+std::optional<std::vector<std::pair<int, uint32_t>>> gbcharacters() {
     iconv_t cd = openiconv("GB2312");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
-    std::vector<uint8_t> bytes(94 * 94 * 32, 0);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+    std::vector<std::pair<int, uint32_t>> characters;
     for (int b1 = 0xA1; b1 <= 0xFE; ++b1)
         for (int b2 = 0xA1; b2 <= 0xFE; ++b2) {
             char pair[2] = {static_cast<char>(b1), static_cast<char>(b2)};
-            auto u = tounicode(cd, pair, 2);
-            if (!u) continue;
-            auto it = font.find(*u);
-            if (it == font.end()) continue;
-            const glyph& g = it->second;
-            uint8_t* rec = &bytes[((b1 - 0xA1) * 94 + (b2 - 0xA1)) * 32];
-            for (int r = 0; r < 16; ++r) {
-                uint16_t row = g.wide ? g.rows[r] : pc::widenrow(*u, static_cast<uint8_t>(g.rows[r]));
-                rec[2 * r] = static_cast<uint8_t>(row >> 8);
-                rec[2 * r + 1] = static_cast<uint8_t>(row & 0xFF);
-            }
+            if (auto u = tounicode(cd, pair, 2)) characters.emplace_back((b1 - 0xA1) * 94 + (b2 - 0xA1), *u);
         }
     iconv_close(cd);
+    return characters;
+}
 
+bool writefile(const char* path, const void* data, size_t size) {
     FILE* f = std::fopen(path, "wb");
     if (!f) {
         std::perror(path);
         return false;
     }
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    bool ok = std::fwrite(data, 1, size, f) == size;
     if (std::fclose(f) != 0) ok = false;
     if (!ok) std::perror(path);
     return ok;
 }
 
+bool writehzk16(const std::map<uint32_t, glyph>& font, const char* path) {
+    const auto characters = gbcharacters();
+    if (!characters) return false;
+    std::vector<uint8_t> bytes(94 * 94 * 32, 0);
+    for (const auto& [place, u] : *characters) {
+        auto it = font.find(u);
+        if (it == font.end()) continue;
+        const glyph& g = it->second;
+        uint8_t* rec = &bytes[size_t(place) * 32];
+        for (int r = 0; r < 16; ++r) {
+            uint16_t row = g.wide ? g.rows[r] : pc::widenrow(u, static_cast<uint8_t>(g.rows[r]));
+            rec[2 * r] = static_cast<uint8_t>(row >> 8);
+            rec[2 * r + 1] = static_cast<uint8_t>(row & 0xFF);
+        }
+    }
+    return writefile(path, bytes.data(), bytes.size());
+}
+
+// The glyphs of GB2312's characters as Unifont lines, in code point order.
+bool writegbhex(const std::map<uint32_t, glyph>& font, const char* path) {
+    const auto characters = gbcharacters();
+    if (!characters) return false;
+    std::map<uint32_t, const glyph*> chosen;
+    for (const auto& [place, u] : *characters)
+        if (auto it = font.find(u); it != font.end()) chosen[u] = &it->second;
+    std::string text;
+    char line[80];
+    for (const auto& [u, g] : chosen) {
+        int at = std::snprintf(line, sizeof line, "%04X:", unsigned(u));
+        for (uint16_t row : g->rows)
+            at += std::snprintf(line + at, sizeof line - size_t(at), g->wide ? "%04X" : "%02X", unsigned(row));
+        text += line;
+        text += '\n';
+    }
+    return writefile(path, text.data(), text.size());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: fonttool UNIFONT.hex OUT_biosfont.cpp OUT_hzk16\n");
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: fonttool UNIFONT.hex OUT_biosfont.cpp OUT_hzk16 OUT_gb2312.hex\n");
         return 2;
     }
     std::ifstream in(argv[1]);
@@ -204,9 +237,8 @@ int main(int argc, char** argv) {
         std::remove(argv[2]);
         return 1;
     }
-    if (!writehzk16(font, argv[3])) {
-        std::remove(argv[2]);
-        std::remove(argv[3]);
+    if (!writehzk16(font, argv[3]) || !writegbhex(font, argv[4])) {
+        for (int i = 2; i <= 4; ++i) std::remove(argv[i]);
         return 1;
     }
     return 0;

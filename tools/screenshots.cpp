@@ -17,6 +17,7 @@
 #include "host/headless/headless.h"
 #include "records/records.h"
 #include "shell/shell.h"
+#include "tests/support/png.h"
 #include "toolkit/gbtext.h"
 #include "typing/typing.h"
 
@@ -105,7 +106,7 @@ public:
 
     // The screen as a PNG, later in the script.
     void shoot(const fs::path& file) {
-        h.after(600 * MS).call([this, file] { shots_.push_back({file, host::savepng(file.string())}); });
+        h.after(600 * MS).call([this, file] { shots_.push_back({file, testing_support::savepng(file.string(), {pc::SCREEN_WIDTH, pc::SCREEN_HEIGHT, host::capturergb()})}); });
     }
 
     // Starts a test on the first text of the list.

@@ -1,8 +1,6 @@
 // The headless host: virtual clock, scripted input, screen capture.
 #include "host/headless/headless.h"
 
-#include <png.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -50,7 +48,25 @@ void headless::waituntil(uint64_t wake) {
     now_ = std::max(now_, wake);
 }
 
-headless::headless() { start_ = {2026, 12, 22, 9, 0, 0, 0, 0}; }
+headless::headless() : router_(std::make_unique<ime::router>()) {
+    start_ = {2026, 12, 22, 9, 0, 0, 0, 0};
+    fonts_.ascii = pc::biosfont;
+    fonts_.hanzi = pc::chineseglyph;
+}
+
+void headless::useime(const std::string& shareddir, const std::string& userdir) {
+    router_ = std::make_unique<ime::router>(&ime::rime(), shareddir, userdir);
+}
+
+void headless::setbarfonts(barfonts fonts) { fonts_ = std::move(fonts); }
+
+std::vector<uint8_t> headless::composedcolours() const {
+    std::vector<uint8_t> out = capturecolours();
+    overlaybar(out.data(), drawbar(router_->bar(), fonts_));
+    return out;
+}
+
+std::vector<uint32_t> headless::composedrgb() const { return torgb(composedcolours()); }
 
 uint64_t headless::micros() { return now_; }
 
@@ -132,9 +148,9 @@ headless& headless::key(uint16_t word) {
 
 // Down, the character the US layout types with it, up: the events of a desktop.
 void headless::press(keystroke k) {
-    push(translator_.key({k.key, k.held, true, 0}));
-    if (const char c = ustext(k.key, k.held)) push(translator_.text(std::string(1, c)));
-    push(translator_.key({k.key, k.held, false, 0}));
+    push(router_->key({k.key, k.held, true, 0}));
+    if (const char c = ustext(k.key, k.held)) push(router_->text(std::string(1, c)));
+    push(router_->key({k.key, k.held, false, 0}));
 }
 
 headless& headless::text(std::string_view utf8) {
@@ -158,7 +174,7 @@ headless& headless::text(std::string_view utf8) {
             if (step.control != key::none)
                 press({step.control});
             else
-                push(translator_.text(step.character));
+                push(router_->text(step.character));
         }
     });
     return *this;
@@ -197,49 +213,14 @@ std::vector<uint8_t> capturecolours() {
     return out;
 }
 
-std::vector<uint32_t> capturergb() {
+std::vector<uint32_t> capturergb() { return torgb(capturecolours()); }
+
+std::vector<uint32_t> torgb(const std::vector<uint8_t>& numbers) {
     uint32_t colours[16];
     pc::currentcolours(colours);
-    std::vector<uint8_t> numbers = capturecolours();
     std::vector<uint32_t> out(numbers.size());
     for (size_t i = 0; i < numbers.size(); ++i) out[i] = colours[numbers[i] & 15];
     return out;
-}
-
-bool savepng(const std::string& path) {
-    std::vector<uint32_t> rgb = capturergb();
-    std::vector<uint8_t> bytes(rgb.size() * 3);
-    for (size_t i = 0; i < rgb.size(); ++i) {
-        bytes[3 * i] = uint8_t(rgb[i] >> 16);
-        bytes[3 * i + 1] = uint8_t(rgb[i] >> 8);
-        bytes[3 * i + 2] = uint8_t(rgb[i]);
-    }
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = pc::SCREEN_WIDTH;
-    image.height = pc::SCREEN_HEIGHT;
-    image.format = PNG_FORMAT_RGB;
-    bool ok = png_image_write_to_file(&image, path.c_str(), 0, bytes.data(), 0, nullptr) != 0;
-    png_image_free(&image);
-    return ok;
-}
-
-bool loadpng(const std::string& path, std::vector<uint32_t>& rgb, int& width, int& height) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> bytes(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr)) {
-        png_image_free(&image);
-        return false;
-    }
-    width = int(image.width);
-    height = int(image.height);
-    rgb.resize(size_t(width) * size_t(height));
-    for (size_t i = 0; i < rgb.size(); ++i)
-        rgb[i] = uint32_t(bytes[3 * i]) << 16 | uint32_t(bytes[3 * i + 1]) << 8 | bytes[3 * i + 2];
-    return true;
 }
 
 }  // namespace host

@@ -1,5 +1,7 @@
 // The headless host: a virtual clock, a script of keys, text and mouse states due at virtual
-// times, and the screen captured as colour numbers, RGB or a PNG file.
+// times through the input routing of every host (the built-in input method included), and the
+// screen captured as colour numbers, RGB or a PNG file, as the program left it or composed
+// with the input method's bar.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -10,8 +12,10 @@
 #include <string_view>
 #include <vector>
 
+#include "host/core/bar.h"
 #include "host/core/pacing.h"
 #include "host/core/translator.h"
+#include "host/ime/router.h"
 #include "pc/pc.h"
 
 namespace host {
@@ -54,6 +58,9 @@ public:
     // layout's character when it types one.
     headless& key(keystroke k);
     headless& key(uint16_t word);  // a word as given, for words no key gives
+    // Presses the key at once, as key() does when due: for a call() that reads the input
+    // method's bar between keys.
+    void press(keystroke k);
     // Typed text through the same translation: ASCII as its key's word (Enter, Tab, Backspace
     // and Esc pressed for their control characters), others as GB2312 pairs pushed together.
     // std::invalid_argument for a character that cannot be typed so.
@@ -64,6 +71,15 @@ public:
     bool scriptdone() const;
     // Virtual time allowed past the end of the script before scriptexhausted (default 30 s).
     void setlimit(uint64_t microseconds);
+
+    // The built-in input method on this data, off until chosen (input().choose()); the bar in
+    // these fonts (default: the BIOS font and the Chinese system's glyphs).
+    void useime(const std::string& shareddir, const std::string& userdir);
+    void setbarfonts(barfonts fonts);
+    ime::router& input() { return *router_; }
+    // The frame as a player sees it: the program's screen with the bar over it.
+    std::vector<uint8_t> composedcolours() const;
+    std::vector<uint32_t> composedrgb() const;
 
     std::string output() const;  // everything written to standard output
     bool graphicsshown() const;
@@ -90,8 +106,8 @@ private:
         std::function<void()> action;
     };
     void schedule(std::function<void()> action);  // at the cursor's time, after its equals
-    void press(keystroke k);
-    translator translator_;
+    std::unique_ptr<ime::router> router_;
+    barfonts fonts_;
     std::vector<event> script_;
     size_t next_ = 0;
     uint64_t cursor_ = 0;
@@ -109,8 +125,7 @@ private:
 // Screen capture.
 std::vector<uint8_t> capturecolours();     // 640 x 480 colour numbers, row by row
 std::vector<uint32_t> capturergb();        // 640 x 480 0xRRGGBB through palette and DAC
-bool savepng(const std::string& path);     // RGB capture as a PNG file
-bool loadpng(const std::string& path, std::vector<uint32_t>& rgb, int& width, int& height);
+std::vector<uint32_t> torgb(const std::vector<uint8_t>& colours);  // colour numbers so
 
 // The word of an ASCII character typed on a US keyboard (its control characters of Enter,
 // Tab, Backspace and Esc included), 0 for one that no key types.

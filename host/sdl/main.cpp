@@ -1,7 +1,9 @@
-// velmorin-uc and velmorin-hz on the desktop: the program in an SDL2 window.
+// velmorin-uc and velmorin-hz on the desktop: the program in an SDL2 window, with the built-in
+// input method on the data the launcher names.
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "host/sdl/sdlhost.h"
 #include "shell/entry.h"
@@ -13,6 +15,16 @@ constexpr const char* PROGRAM = "velmorin-hz";
 constexpr const char* PROGRAM = "velmorin-uc";
 #endif
 
+namespace {
+
+int usage(const char* wrong) {
+    std::fprintf(stderr, "%s: unknown argument %s\nusage: %s [--ime | --ime=pinyin | --ime=wubi] [--ime-data=DIR]\n",
+                 PROGRAM, wrong, PROGRAM);
+    return 64;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
         std::printf("%s %s\n", PROGRAM, VELMORIN_VERSION);
@@ -20,6 +32,28 @@ int main(int argc, char** argv) {
     }
     host::sdloptions options;
     options.title = std::string("Velmorin (") + PROGRAM + ")";
+    // The build tree's compiled data unless the launcher names the installed one.
+    options.imedata = VELMORIN_BUILDIMEDATA;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--ime")  // on, with the schema chosen last
+            options.imestart = ime::choice{true, ime::loadchoice(options.imechoicefile).value_or(ime::choice{}).schema};
+        else if (arg == "--ime=pinyin")
+            options.imestart = ime::choice{true, ime::Schema::pinyin};
+        else if (arg == "--ime=wubi")
+            options.imestart = ime::choice{true, ime::Schema::wubi86};
+        else if (arg.starts_with("--ime-data="))
+            options.imedata = arg.substr(std::strlen("--ime-data="));
+        else
+            return usage(argv[i]);
+    }
+    // The bar's Chinese glyphs are the build's own: the font file in the play folder, or the
+    // Chinese system's.
+#ifdef VELMORIN_HZ
+    options.barglyphs = host::hzk16font("hzk16");
+#else
+    options.barglyphs = pc::chineseglyph;
+#endif
     host::sdl desktop(options);
     pc::poweron(desktop);
     try {

@@ -34,10 +34,37 @@ bool requested(const std::string& driver) {
 }  // namespace
 
 sdl::sdl(sdloptions options)
-    : options_(std::move(options)), start_(std::chrono::steady_clock::now()), pacing_(*this) {
+    : options_(std::move(options)),
+      start_(std::chrono::steady_clock::now()),
+      router_(options_.imedata.empty() ? nullptr : &ime::rime(), options_.imedata, options_.imeuser),
+      pacing_(*this) {
     pacing_.presented = options_.presented;
     pacing_.keyshown = options_.keyshown;
     pacing_.typed = options_.typed;
+    startime();
+}
+
+// The player's last choice, or the one asked for at start; the engine starts only if it is on.
+void sdl::startime() {
+    if (options_.imedata.empty()) return;
+    router_.failed = [](const std::string& why) { std::fprintf(stderr, "velmorin: %s\n", why.c_str()); };
+    router_.chosen = [file = options_.imechoicefile](const ime::choice& c) {
+        if (!ime::savechoice(file, c)) std::fprintf(stderr, "velmorin: cannot keep the input method's setting in %s\n", file.c_str());
+    };
+    const std::optional<ime::choice> saved = ime::loadchoice(options_.imechoicefile);
+    if (options_.imestart) {
+        router_.choose(*options_.imestart);
+        if (saved != options_.imestart) router_.chosen(*options_.imestart);
+    } else if (saved) {
+        router_.choose(*saved);
+    }
+}
+
+// A key changed the bar: shown at once, as the effect of input is.
+void sdl::barchanged(uint64_t received) {
+    if (!barwaiting_) barreceived_ = received;
+    barwaiting_ = router_.barversion();
+    pacing_.wantframe();
 }
 
 sdl::~sdl() { closewindow(); }
@@ -120,9 +147,10 @@ void sdl::openwindow() {
     pc::setmousepresent(options_.mouse >= 0 ? options_.mouse == 1 : SDL_GetDefaultCursor() != nullptr);
 
     buttons_ = 0;
-    translator_ = {};
+    router_.resetkeys();
     quit_ = false;
     picture_ = picture();
+    barshown_ = 0;
     repaint_ = true;
     pacing_.reset(framegap);  // presents the first frame at once
 }
@@ -190,8 +218,18 @@ void sdl::handle(const SDL_Event& e, uint64_t now) {
     case SDL_SYSWMEVENT: endifdestroyed(e); break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: key(e.key, now); break;
-    case SDL_TEXTINPUT:
-        for (const keyentry& entry : translator_.text(e.text.text)) pacing_.key(entry, now);
+    case SDL_TEXTINPUT: {
+        const uint64_t bar = router_.barversion();
+        for (const keyentry& entry : router_.text(e.text.text)) pacing_.key(entry, now);
+        if (router_.barversion() != bar) barchanged(now);
+        break;
+    }
+    case SDL_TEXTEDITING:
+        // A desktop input method composing: the built-in one stays out of its way meanwhile.
+        if (e.edit.text[0])
+            router_.compositionstart();
+        else
+            router_.compositionend();
         break;
     case SDL_MOUSEMOTION: mouse(e.motion.x, e.motion.y, buttons_, true); break;
     case SDL_MOUSEBUTTONDOWN:
@@ -208,7 +246,9 @@ void sdl::handle(const SDL_Event& e, uint64_t now) {
 
 void sdl::key(const SDL_KeyboardEvent& e, uint64_t now) {
     const SDL_Scancode scancode = e.keysym.scancode;
-    const std::vector<keyentry> entries = translator_.key(sdlkeyevent(e));
+    const uint64_t bar = router_.barversion();
+    const std::vector<keyentry> entries = router_.key(sdlkeyevent(e));
+    if (router_.barversion() != bar) barchanged(now);
     if (e.type == SDL_KEYDOWN && (scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER) &&
         (e.keysym.mod & KMOD_ALT)) {
         if (!e.repeat) {
@@ -242,6 +282,10 @@ void sdl::present() {
         }
         target = shadow_;
     }
+    if (router_.barversion() != barshown_) {
+        barshown_ = router_.barversion();
+        picture_.overlay(drawbar(router_.bar(), {pc::biosfont, options_.barglyphs}));
+    }
     std::vector<area> parts = picture_.refresh();
     if (target->w != viewsize_.x || target->h != viewsize_.y) repaint_ = true;
     if (repaint_) {
@@ -271,6 +315,10 @@ void sdl::present() {
         for (SDL_Rect& rect : rects) SDL_BlitSurface(target, &rect, surface, &rect);
     SDL_UpdateWindowSurfaceRects(window_, rects.data(), int(rects.size()));
     repaint_ = false;
+    if (barwaiting_ && barshown_ >= barwaiting_) {
+        if (options_.barshown) options_.barshown(micros() - barreceived_);
+        barwaiting_ = 0;
+    }
 }
 
 }  // namespace host

@@ -7,15 +7,18 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "host/core/bar.h"
 #include "host/core/pacing.h"
+#include "host/ime/router.h"
 #include "host/sdl/keys.h"
-#include "host/sdl/layout.h"
-#include "host/sdl/picture.h"
+#include "host/core/layout.h"
+#include "host/core/picture.h"
 #include "pc/pc.h"
 
 namespace host {
@@ -38,6 +41,17 @@ struct sdloptions {
     std::function<void(uint64_t keylatency)> keyshown;
     // For tools: each key entry as it goes into the keyboard BIOS.
     std::function<void(const keyentry&)> typed;
+    // The built-in input method: its compiled data (empty: none), its learning folder, the
+    // file of the player's last choice, the choice to start with instead of that file's
+    // (when set), and the bar's Chinese glyphs.
+    std::string imedata;
+    std::string imeuser = "ime";
+    std::string imechoicefile = "ime.cfg";
+    std::optional<ime::choice> imestart;
+    hanzifont barglyphs;
+    // For the benchmark: for each key the method took, the time from SDL's event to the
+    // first frame that shows the bar it left.
+    std::function<void(uint64_t barlatency)> barshown;
 };
 
 class sdl final : public pc::host, private pacedhost {
@@ -54,6 +68,7 @@ public:
     void standardoutput(std::string_view text) override;
 
     SDL_Window* window() const { return window_; }
+    const ime::router& input() const { return router_; }
     uint64_t presents() const { return pacing_.presents(); }
     uint64_t sleeps() const { return pacing_.sleeps(); }
     bool inputwaiting() const { return pacing_.inputwaiting(); }  // taken, not yet in the PC
@@ -66,10 +81,11 @@ private:
 
     void openwindow();
     void closewindow();
-    void pump(uint64_t now);
     void handle(const SDL_Event& e, uint64_t now);
     void key(const SDL_KeyboardEvent& e, uint64_t now);
     void mouse(int windowx, int windowy, uint16_t buttons, bool motion);
+    void startime();
+    void barchanged(uint64_t received);
 
     sdloptions options_;
     std::chrono::steady_clock::time_point start_;
@@ -78,7 +94,10 @@ private:
     bool quit_ = false;
 
     uint16_t buttons_ = 0;             // the desktop's buttons as the events so far tell
-    translator translator_;            // keys and text into BIOS entries
+    ime::router router_;               // keys and text into BIOS entries, the method between
+    uint64_t barshown_ = 0;            // the bar version the picture holds
+    uint64_t barwaiting_ = 0;          // a key's bar version not shown yet, 0 when none
+    uint64_t barreceived_ = 0;         // and when that key came
     pacing pacing_;
     bool repaint_ = false;             // the whole window must be painted anew
 

@@ -8,17 +8,7 @@ build=$1
 source=$2
 cmake=${3:-cmake}
 
-work=$(mktemp -d)
-# Read-only folders below must not stop the clean-up.
-trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
-# A prefix with a blank and Chinese in it: every path in the launcher must be quoted.
-prefix="$work/安装 prefix"
-failures=0
-
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
+. "$(dirname "$0")/common.sh"
 same() {  # same FILE EXPECTED WHAT
     if [ ! -f "$1" ]; then
         fail "$3: $1 is missing"
@@ -27,8 +17,7 @@ same() {  # same FILE EXPECTED WHAT
     fi
 }
 
-"$cmake" --install "$build" --prefix "$prefix" >"$work/install.log" ||
-    { cat "$work/install.log" >&2; echo "FAIL: cmake --install" >&2; exit 1; }
+installprefix
 
 # ---- the installed tree --------------------------------------------------------------------------
 for program in velmorin velmorin-uc velmorin-hz; do
@@ -130,6 +119,23 @@ mkdir "$work/links"
 ln -s "$prefix/bin/velmorin" "$work/links/velmorin"
 start uc "$work/links/velmorin" --uc
 same "$PLAY/test.dat" "$work/kept/test.dat" "--uc start"
+[ ! -e "$PLAY/ime.cfg" ] || fail "a start without --ime kept an input method setting"
+
+# --ime starts the built-in input method on the installed data, and the play folder keeps
+# the choice; a start without the option leaves it as it is, and --ime keeps its schema.
+start hz "$prefix/bin/velmorin" --ime=wubi
+printf 'on=yes\nschema=wubi86\n' >"$work/wubi.cfg"
+same "$PLAY/ime.cfg" "$work/wubi.cfg" "--ime=wubi start"
+! grep -q "input method off" "$work/launch.out" || fail "--ime=wubi: $(cat "$work/launch.out")"
+start uc "$prefix/bin/velmorin" --uc
+same "$PLAY/ime.cfg" "$work/wubi.cfg" "a start after --ime=wubi"
+! grep -q "input method off" "$work/launch.out" || fail "saved choice: $(cat "$work/launch.out")"
+start hz "$prefix/bin/velmorin" --ime
+same "$PLAY/ime.cfg" "$work/wubi.cfg" "--ime after --ime=wubi"
+start hz "$prefix/bin/velmorin" --ime=pinyin
+printf 'on=yes\nschema=pinyin\n' >"$work/pinyin.cfg"
+same "$PLAY/ime.cfg" "$work/pinyin.cfg" "--ime=pinyin start"
+[ -z "$(find "$PLAY" -name '*.partial')" ] || fail "a partial setting was left"
 
 # Without XDG_DATA_HOME, and with a relative one (which the XDG rule ignores), the play folder
 # is ~/.local/share/velmorin.
@@ -224,8 +230,4 @@ else
         "${player[@]}" "${launcher[@]}" XDG_DATA_HOME="$bad/readonlyplay" "$prefix/bin/velmorin"
 fi
 
-if [ "$failures" -gt 0 ]; then
-    echo "$failures failure(s)" >&2
-    exit 1
-fi
-echo "installation and launcher: all checks passed"
+finish "installation and launcher"

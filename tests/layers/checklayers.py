@@ -30,12 +30,15 @@ LAYERS = {
     'host/headless/': 'headless',
     'host/sdl/main.cpp': 'desktop',
     'host/sdl/': 'sdl',
+    'host/web/main.cpp': 'browser',  # the browser's programs: the page's functions
+    'host/web/': 'web',
     'bench/poller.': 'poller',
     'bench/': 'bench',
     'textimport/gb18030table.cpp': 'tools',  # its tables' generator, run at build time
     'textimport/': 'textimport',  # players' own texts made into practice texts
     'tools/screenshots.cpp': 'scenes',
     'tools/': 'tools',
+    'tests/support/png.': 'png',      # PNG files, for the tests and the scenes
     'tests/support/': 'testsupport',
     'tests/pc/': 'pctests',
     'tests/program/': 'programtests',
@@ -43,6 +46,7 @@ LAYERS = {
     'tests/sdl/': 'sdltests',
     'tests/tools/': 'tooltests',
     'tests/core/': 'coretests',
+    'tests/web/': 'webtests',
     'tests/ime/': 'imetests',
     'tests/textimport/': 'textimporttests',
 }
@@ -69,19 +73,23 @@ ALLOWED = {
     'headless': ['ime', 'hostcore', 'codec', 'pc-face'],
     'sdl': ['ime', 'hostcore', 'codec', 'pc-face'],
     'desktop': ['sdl', 'entry'],
+    'web': ['hostcore', 'codec', 'pc-face'],
+    'browser': ['web', 'textimport', 'pc-face', 'entry'],
     'poller': ['platform'],
     'bench': ['poller', 'sdl', 'entry'],
     'textimport': ['codec', 'generated'],
     'tools': ['pc-widen'],
-    'scenes': ['headless', 'pc-face', 'platform', *PROGRAM],
-    'testsupport': ['headless', 'pc-face', 'platform'],
+    'scenes': ['png', 'headless', 'pc-face', 'platform', *PROGRAM],
+    'png': [],
+    'testsupport': ['png', 'headless', 'pc-face', 'platform'],
     # The devices' own tests look inside them, but not at what only the machine calls.
-    'pctests': ['testsupport', 'headless', 'pc', 'pc-face', 'platform'],
-    'programtests': ['testsupport', 'headless', 'pc-face', 'platform', 'entry', *PROGRAM],
+    'pctests': ['testsupport', 'png', 'headless', 'pc', 'pc-face', 'platform'],
+    'programtests': ['testsupport', 'png', 'headless', 'pc-face', 'platform', 'entry', *PROGRAM],
     'fuzz': ['headless', 'pc-face', 'platform', 'entry', *PROGRAM],
     'sdltests': ['sdl', 'hostcore', 'testsupport', 'headless', 'pc-face', 'platform'],
-    'tooltests': ['testsupport', 'pc-face', 'platform'],
+    'tooltests': ['testsupport', 'png', 'pc-face', 'platform'],
     'coretests': ['hostcore', 'codec'],
+    'webtests': ['web', 'hostcore', 'testsupport', 'headless', 'pc-face', 'platform'],
     'imetests': ['ime'],
     'textimporttests': ['textimport', 'codec'],
 }

@@ -33,11 +33,11 @@ std::string hex(const record& r, size_t bytes = 32) {
     return s;
 }
 
-struct chinese : ::testing::Test {
+struct ChineseSystem : ::testing::Test {
     testing_support::machine pc;
 };
 
-TEST_F(chinese, residentWithUnifontAndGivesItsGlyphs) {
+TEST_F(ChineseSystem, ResidentWithUnifontAndGivesItsGlyphs) {
     ASSERT_TRUE(resident()) << "cannot read " << VELMORIN_UNIFONT;
     // 的 is B5C4 in GB2312 and U+7684: the record is its 16 x 16 Unifont bitmap as it stands.
     std::string line = unifontline("7684");
@@ -80,7 +80,7 @@ std::vector<std::string> placed(const std::string& line, placement how) {
     return rows;
 }
 
-TEST_F(chinese, narrowGlyphsFillTheirFullWidthCell) {
+TEST_F(ChineseSystem, NarrowGlyphsFillTheirFullWidthCell) {
     ASSERT_TRUE(resident());
     struct { uint8_t first, second; const char* code; placement how; } cases[] = {
         {0xA1, 0xAA, "2015", STRETCHED},  // the bar of 成功――
@@ -114,7 +114,7 @@ TEST_F(chinese, narrowGlyphsFillTheirFullWidthCell) {
 }
 
 // The font file made at build time and the service give the same glyph for every pair.
-TEST_F(chinese, agreesWithTheBuiltFontFile) {
+TEST_F(ChineseSystem, AgreesWithTheBuiltFontFile) {
     ASSERT_TRUE(resident());
     std::ifstream in(VELMORIN_HZK16, std::ios::binary);
     std::string hzk((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -130,7 +130,7 @@ TEST_F(chinese, agreesWithTheBuiltFontFile) {
     EXPECT_EQ(differing, 0);
 }
 
-TEST_F(chinese, pairsWithoutACharacterGiveBlankRecords) {
+TEST_F(ChineseSystem, PairsWithoutACharacterGiveBlankRecords) {
     ASSERT_TRUE(resident());
     const record blank{};
     struct { uint8_t first, second; } cases[] = {
@@ -144,7 +144,7 @@ TEST_F(chinese, pairsWithoutACharacterGiveBlankRecords) {
     }
 }
 
-TEST_F(chinese, notResidentWithoutAReadableFont) {
+TEST_F(ChineseSystem, NotResidentWithoutAReadableFont) {
     pc.put("garbage.hex", "not a font\n7684:XYZ\n:00\n12345678:00\n\xFF\xFE\n");
     pc.put("short.hex", "7684:1040104020407E7C42844284430442447E24422442044204420442047E04\n");
     for (std::string path : {(pc.dir / "missing.hex").string(), (pc.dir / "garbage.hex").string(),
@@ -182,7 +182,7 @@ TEST(Chinese, AFontThatIsNoOrdinaryFileLeavesItNotResidentAtOnce) {
     }
 }
 
-TEST_F(chinese, linesThatDoNotParseAreSkipped) {
+TEST_F(ChineseSystem, LinesThatDoNotParseAreSkipped) {
     std::string good = "7684:1040104020407E7C42844284430442447E2442244204420442047E0442280010";
     pc.put("mixed.hex", "junk\r\n554A:ZZ\n" + good + "\r\n\n00A8:0000\n554a:" + std::string(63, '1') + "\n");
     pc.poweron({.unifont = (pc.dir / "mixed.hex").string()});

@@ -6,11 +6,11 @@
 
 namespace {
 
-struct clock : ::testing::Test {
+struct DosClock : ::testing::Test {
     testing_support::machine pc;
 };
 
-TEST_F(clock, timeOfDayFollowsTheVirtualClock) {
+TEST_F(DosClock, TimeOfDayFollowsTheVirtualClock) {
     pc.host.setwallstart({2026, 12, 31, 23, 59, 58, 95, 0});
     pc.host.setstep(0);
     pc.host.jump(30'000);  // 3 hundredths on: 23:59:58.98
@@ -34,7 +34,7 @@ TEST_F(clock, timeOfDayFollowsTheVirtualClock) {
     EXPECT_EQ(r.flags.x & FLAG_CARRY, 0);
 }
 
-TEST_F(clock, dateIsBcd) {
+TEST_F(DosClock, DateIsBcd) {
     struct { int year, month, day; uint16_t cx, dx; } cases[] = {
         {1998, 8, 8, 0x1998, 0x0808},
         {2026, 12, 22, 0x2026, 0x1222},
@@ -51,7 +51,7 @@ TEST_F(clock, dateIsBcd) {
     }
 }
 
-TEST_F(clock, calendarTimeCountsLocalSecondsSince1970) {
+TEST_F(DosClock, CalendarTimeCountsLocalSecondsSince1970) {
     pc.host.setwallstart({1970, 1, 2, 0, 0, 1, 0, 0});
     pc.host.setstep(0);
     EXPECT_EQ(calendartime(), 86401u);
@@ -61,7 +61,7 @@ TEST_F(clock, calendarTimeCountsLocalSecondsSince1970) {
     EXPECT_EQ(calendartime(), 1797930061u);
 }
 
-TEST_F(clock, otherServicesLeaveRegistersAlone) {
+TEST_F(DosClock, OtherServicesLeaveRegistersAlone) {
     regpack r;
     r.ax.x = 0x0200;
     r.cx.x = 0x1234;

@@ -7,7 +7,7 @@
 
 namespace {
 
-struct console : ::testing::Test {
+struct Console : ::testing::Test {
     testing_support::machine pc;
 
     void opengraphics() {
@@ -30,7 +30,7 @@ struct console : ::testing::Test {
     }
 };
 
-TEST_F(console, textModeWritesToTheHostOnly) {
+TEST_F(Console, TextModeWritesToTheHostOnly) {
     uint64_t before = pc::videochanges();
     dosputs("Please run UCDOS first !\n");
     dosputs("");
@@ -39,7 +39,7 @@ TEST_F(console, textModeWritesToTheHostOnly) {
     EXPECT_EQ(pc::videochanges(), before);
 }
 
-TEST_F(console, graphicsModeShowsTextAtTheCursorOverBlackCells) {
+TEST_F(Console, GraphicsModeShowsTextAtTheCursorOverBlackCells) {
     int ink = 0;
     for (int i = 0; i < 16; ++i) ink += pc::biosfont['1' * 16 + i] != 0;
     ASSERT_GT(ink, 0) << "the BIOS font is blank: the font tool has not made it";
@@ -69,7 +69,7 @@ TEST_F(console, graphicsModeShowsTextAtTheCursorOverBlackCells) {
     EXPECT_EQ(host::capturecolours(), first);
 }
 
-TEST_F(console, longLinesWrapAndRowsBelowTheScreenAreNotShown) {
+TEST_F(Console, LongLinesWrapAndRowsBelowTheScreenAreNotShown) {
     opengraphics();
     dosgotoxy(80, 30);
     dosputs("ab");

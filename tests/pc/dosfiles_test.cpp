@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <regex>
 #include <set>
 #include <string>
@@ -18,7 +19,7 @@ namespace {
 
 using testing_support::gb2312;
 
-struct dosfiles : ::testing::Test {
+struct DosFiles : ::testing::Test {
     testing_support::machine pc;
 
     std::string readall(dosfile* f) {
@@ -28,7 +29,7 @@ struct dosfiles : ::testing::Test {
     }
 };
 
-TEST_F(dosfiles, textStreamDropsCarriageReturnsAndEndsAtCtrlZ) {
+TEST_F(DosFiles, TextStreamDropsCarriageReturnsAndEndsAtCtrlZ) {
     pc.put("t.qv", std::string("ab\r\ncd\r\r\n\x1A" "after\x1Amore", 17));
     dosfile* f = dosopen("t.qv", "r");
     ASSERT_NE(f, nullptr);
@@ -50,7 +51,7 @@ TEST_F(dosfiles, textStreamDropsCarriageReturnsAndEndsAtCtrlZ) {
     EXPECT_EQ(dosclose(f), 0);
 }
 
-TEST_F(dosfiles, modeRtIsTextAndRbIsRaw) {
+TEST_F(DosFiles, ModeRtIsTextAndRbIsRaw) {
     std::string bytes("x\r\n\x1Ay", 5);
     pc.put("m", bytes);
     dosfile* t = dosopen("m", "rt");
@@ -65,7 +66,7 @@ TEST_F(dosfiles, modeRtIsTextAndRbIsRaw) {
     EXPECT_EQ(pc::openfiles(), 0u);
 }
 
-TEST_F(dosfiles, seekAndTellUseRawOffsets) {
+TEST_F(DosFiles, SeekAndTellUseRawOffsets) {
     pc.put("s", "\r\r\rabcdef");
     dosfile* f = dosopen("s", "r");
     ASSERT_NE(f, nullptr);
@@ -85,7 +86,7 @@ TEST_F(dosfiles, seekAndTellUseRawOffsets) {
     dosclose(f);
 }
 
-TEST_F(dosfiles, eofIsSetOnlyByAReadThatMeetsTheEnd) {
+TEST_F(DosFiles, EofIsSetOnlyByAReadThatMeetsTheEnd) {
     pc.put("e", "ab");
     dosfile* f = dosopen("e", "rb");
     ASSERT_NE(f, nullptr);
@@ -101,7 +102,7 @@ TEST_F(dosfiles, eofIsSetOnlyByAReadThatMeetsTheEnd) {
     dosclose(f);
 }
 
-TEST_F(dosfiles, writeCreatesAndTruncates) {
+TEST_F(DosFiles, WriteCreatesAndTruncates) {
     pc.put("out", "a much longer old content");
     dosfile* f = dosopen("out", "wb");
     ASSERT_NE(f, nullptr);
@@ -116,7 +117,7 @@ TEST_F(dosfiles, writeCreatesAndTruncates) {
     EXPECT_EQ(pc.read("new"), "xyz");
 }
 
-TEST_F(dosfiles, updateAndAppendModes) {
+TEST_F(DosFiles, UpdateAndAppendModes) {
     pc.put("u", "abcdef");
     dosfile* f = dosopen("u", "r+b");
     ASSERT_NE(f, nullptr);
@@ -132,7 +133,7 @@ TEST_F(dosfiles, updateAndAppendModes) {
     EXPECT_EQ(dosopen("missing", "r+b"), nullptr);
 }
 
-TEST_F(dosfiles, openingFailsAsTheCLibraryDoes) {
+TEST_F(DosFiles, OpeningFailsAsTheCLibraryDoes) {
     pc.put("ok", "x");
     std::filesystem::create_directory(pc.dir / "sub");
     pc.put("sub/inner", "secret");
@@ -149,7 +150,7 @@ TEST_F(dosfiles, openingFailsAsTheCLibraryDoes) {
     EXPECT_EQ(dosclose(nullptr), DOS_EOF);
 }
 
-TEST_F(dosfiles, gb2312NamesOpenTheHostsUtf8Files) {
+TEST_F(DosFiles, Gb2312NamesOpenTheHostsUtf8Files) {
     pc.put("春节.qv", "spring");
     dosfile* f = dosopen(gb2312("春节.qv").c_str(), "rb");
     ASSERT_NE(f, nullptr);
@@ -167,7 +168,7 @@ TEST_F(dosfiles, gb2312NamesOpenTheHostsUtf8Files) {
     dosclose(f);
 }
 
-TEST_F(dosfiles, renameReplacesTheTargetAndRemoveDeletes) {
+TEST_F(DosFiles, RenameReplacesTheTargetAndRemoveDeletes) {
     pc.put("a.tmp", "new");
     pc.put("b.dat", "old");
     EXPECT_EQ(dosrename("a.tmp", "b.dat"), 0);
@@ -185,8 +186,6 @@ TEST_F(dosfiles, renameReplacesTheTargetAndRemoveDeletes) {
 
 using special = testing_support::machine::special;
 using namespace std::chrono_literals;
-
-struct DosFiles : dosfiles {};
 
 bool isfifo(const std::filesystem::path& p) {
     return std::filesystem::is_fifo(std::filesystem::symlink_status(p));
@@ -368,7 +367,7 @@ TEST_F(DosFiles, RemoveStaleTakesOnlyOldOrdinaryFilesOfThisUser) {
     std::filesystem::remove(outside);
 }
 
-TEST_F(dosfiles, powerOnClosesWhatWasLeftOpen) {
+TEST_F(DosFiles, PowerOnClosesWhatWasLeftOpen) {
     pc.put("k", "x");
     ASSERT_NE(dosopen("k", "rb"), nullptr);
     EXPECT_EQ(pc::openfiles(), 1u);
@@ -376,7 +375,7 @@ TEST_F(dosfiles, powerOnClosesWhatWasLeftOpen) {
     EXPECT_EQ(pc::openfiles(), 0u);
 }
 
-TEST(dosruntime, allocationFailsWhenToldAndPowerOnReleasesAll) {
+TEST(DosRuntime, AllocationFailsWhenToldAndPowerOnReleasesAll) {
     testing_support::machine pc;
     void* a = dosalloc(100);
     ASSERT_NE(a, nullptr);
@@ -396,7 +395,7 @@ TEST(dosruntime, allocationFailsWhenToldAndPowerOnReleasesAll) {
     pc.poweron();    // a and c are released here (checked by the sanitizer build)
 }
 
-TEST(dosruntime, randomNumbersRepeatForASeedAndStayIn15Bits) {
+TEST(DosRuntime, RandomNumbersRepeatForASeedAndStayIn15Bits) {
     testing_support::machine pc;
     dossrand(7);
     std::vector<int> first;
@@ -419,10 +418,49 @@ TEST(dosruntime, randomNumbersRepeatForASeedAndStayIn15Bits) {
 void exitwith5() { dosexit(5); }
 void normalreturn() {}
 
-TEST(dosruntime, exitEndsTheRunWithItsStatus) {
+TEST(DosRuntime, ExitEndsTheRunWithItsStatus) {
     testing_support::machine pc;
     EXPECT_EQ(pc.run(exitwith5), 5);
     EXPECT_EQ(pc.run(normalreturn), 0);
 }
 
 }  // namespace
+
+namespace {
+
+// Counts the host's calls that the working directory changed.
+struct changecounter : host::headless {
+    int changes = 0;
+    void filechanged() override { ++changes; }
+};
+
+}  // namespace
+
+// A host that keeps the folder elsewhere (the browser's storage) hears of each change once
+// it is made, and of nothing that only reads.
+TEST_F(DosFiles, TheHostHearsOfEveryWrittenCloseRenameAndRemove) {
+    changecounter counter;
+    dosfile* writing = nullptr;
+    pc::poweron(counter, {.directory = pc.dir.string()});
+    pc.put("old.dat", "old");
+    pc.put("read.dat", "read");
+    struct step {
+        const char* what;
+        std::function<bool()> act;
+        int changes;  // calls after the step
+    } steps[] = {
+        {"reading and closing", [] { dosfile* f = dosopen("read.dat", "rb"); return f && dosclose(f) == 0; }, 0},
+        {"writing, before the close", [&] { return writing = dosopen("new.dat", "wb"); }, 0},
+        {"the close of a written file", [&] { return dosclose(writing) == 0; }, 1},
+        {"a failed rename", [] { return dosrename("none.dat", "x.dat") != 0; }, 1},
+        {"a rename", [] { return dosrename("new.dat", "renamed.dat") == 0; }, 2},
+        {"a failed remove", [] { return dosremove("none.dat") != 0; }, 2},
+        {"a remove", [] { return dosremove("old.dat") == 0; }, 3},
+        {"an appending close", [] { dosfile* f = dosopen("read.dat", "ab"); return f && dosclose(f) == 0; }, 4},
+    };
+    for (const step& s : steps) {
+        EXPECT_TRUE(s.act()) << s.what;
+        EXPECT_EQ(counter.changes, s.changes) << s.what;
+    }
+    pc.poweron();
+}

@@ -21,11 +21,11 @@ std::vector<std::string> findall(const char* pattern, int attrib = FA_NORMAL) {
 
 using names = std::vector<std::string>;
 
-struct dosfind : ::testing::Test {
+struct DosFind : ::testing::Test {
     testing_support::machine pc;
 };
 
-TEST_F(dosfind, wildcardsFollowTheDosRules) {
+TEST_F(DosFind, WildcardsFollowTheDosRules) {
     for (const char* n : {"a.qv", "B.QV", "long name.qv", "x.qvx", "qv", "c.d.qv", "ab.q", "noext",
                           "y.Qv"})
         pc.put(n, "x");
@@ -45,7 +45,7 @@ TEST_F(dosfind, wildcardsFollowTheDosRules) {
     for (const auto& c : cases) EXPECT_EQ(findall(c.pattern), c.expected) << c.pattern;
 }
 
-TEST_F(dosfind, attributeZeroFindsOrdinaryFilesOnly) {
+TEST_F(DosFind, AttributeZeroFindsOrdinaryFilesOnly) {
     pc.put("file.qv", "12345");
     pc.put(".hidden.qv", "x");
     std::filesystem::create_directory(pc.dir / "dir.qv");
@@ -61,7 +61,7 @@ TEST_F(dosfind, attributeZeroFindsOrdinaryFilesOnly) {
     EXPECT_EQ(findnext(&r), -1);  // stays finished
 }
 
-TEST_F(dosfind, hostNamesAreHandedOutInGb2312AndOpenBack) {
+TEST_F(DosFind, HostNamesAreHandedOutInGb2312AndOpenBack) {
     pc.put("春节饺子.qv", "jiaozi");
     pc.put("火车远行.qv", "huoche");
     pc.put("\xFF\xFE.qv", "raw");  // no GB2312 form: handed out as its bytes
@@ -78,14 +78,14 @@ TEST_F(dosfind, hostNamesAreHandedOutInGb2312AndOpenBack) {
     }
 }
 
-TEST_F(dosfind, namesLongerThanTheRecordAreSkipped) {
+TEST_F(DosFind, NamesLongerThanTheRecordAreSkipped) {
     std::string fits(76, 'n'), toolong(77, 'n');
     pc.put(fits + ".qv", "x");     // 79 bytes
     pc.put(toolong + ".qv", "x");  // 80 bytes: no room for the terminator
     EXPECT_EQ(findall("*.qv"), names{fits + ".qv"});
 }
 
-TEST_F(dosfind, searchesRunSideBySide) {
+TEST_F(DosFind, SearchesRunSideBySide) {
     pc.put("a.qv", "x");
     pc.put("b.qv", "x");
     pc.put("c.dat", "x");
@@ -101,7 +101,7 @@ TEST_F(dosfind, searchesRunSideBySide) {
     EXPECT_EQ(findnext(&stray), -1);
 }
 
-TEST_F(dosfind, emptyOrMissingDirectoryFindsNothing) {
+TEST_F(DosFind, EmptyOrMissingDirectoryFindsNothing) {
     EXPECT_EQ(findall("*.qv"), names{});
     pc.poweron({.directory = (pc.dir / "nowhere").string()});
     EXPECT_EQ(findall("*.*"), names{});

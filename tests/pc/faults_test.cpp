@@ -9,11 +9,11 @@
 
 namespace {
 
-struct faults : ::testing::Test {
+struct DiskFaults : ::testing::Test {
     testing_support::machine pc;
 };
 
-TEST_F(faults, aWriteFailsAfterItsBytesAndKeepsWhatWentBefore) {
+TEST_F(DiskFaults, AWriteFailsAfterItsBytesAndKeepsWhatWentBefore) {
     pc::failwrites(25);
     dosfile* f = dosopen("out", "wb");
     ASSERT_NE(f, nullptr);
@@ -38,7 +38,7 @@ TEST_F(faults, aWriteFailsAfterItsBytesAndKeepsWhatWentBefore) {
     EXPECT_EQ(pc.read("out"), bytes);
 }
 
-TEST_F(faults, aFailedReadReturnsTheEndValueWithoutTheEndFlag) {
+TEST_F(DiskFaults, AFailedReadReturnsTheEndValueWithoutTheEndFlag) {
     pc.put("t", "abcdef");
     for (const char* mode : {"rb", "rt"}) {
         SCOPED_TRACE(mode);
@@ -73,7 +73,7 @@ TEST_F(faults, aFailedReadReturnsTheEndValueWithoutTheEndFlag) {
     dosclose(f);
 }
 
-TEST_F(faults, aNamedFileFailsAloneAndTheOthersReadOn) {
+TEST_F(DiskFaults, ANamedFileFailsAloneAndTheOthersReadOn) {
     pc.put("hzk16", "glyphs");
     pc.put("a.qv", "text");
     pc::failreads(3, "hzk16");
@@ -92,7 +92,7 @@ TEST_F(faults, aNamedFileFailsAloneAndTheOthersReadOn) {
     dosclose(text);
 }
 
-TEST_F(faults, aReadOnlyDirectoryRefusesEveryChangeButReadsAsBefore) {
+TEST_F(DiskFaults, AReadOnlyDirectoryRefusesEveryChangeButReadsAsBefore) {
     pc.put("old", "kept");
     pc::readonlydirectory(true);
     EXPECT_EQ(dosopen("new", "wb"), nullptr);
@@ -115,7 +115,7 @@ TEST_F(faults, aReadOnlyDirectoryRefusesEveryChangeButReadsAsBefore) {
     EXPECT_TRUE(pc.exists("new"));
 }
 
-TEST_F(faults, anUnreadableFileCannotBeOpenedInAnyMode) {
+TEST_F(DiskFaults, AnUnreadableFileCannotBeOpenedInAnyMode) {
     pc.put("hzk16", "glyphs");
     pc.put("other", "x");
     pc::unreadable("hzk16");
@@ -130,7 +130,7 @@ TEST_F(faults, anUnreadableFileCannotBeOpenedInAnyMode) {
     dosclose(f);
 }
 
-struct FileSteps : faults {
+struct FileSteps : DiskFaults {
     std::vector<std::string> seen;
     std::string failing;  // the step that fails; empty: none
     void SetUp() override {
@@ -180,7 +180,7 @@ TEST_F(FileSteps, EachCanFailAsTheDiskWould) {
     }
 }
 
-TEST_F(faults, powerOnClearsEveryFault) {
+TEST_F(DiskFaults, PowerOnClearsEveryFault) {
     pc.put("t", "ab");
     int watched = 0;
     pc::watchmemory([&](void*, uint32_t) { ++watched; }, [&](void*) { ++watched; });
@@ -206,7 +206,7 @@ TEST_F(faults, powerOnClearsEveryFault) {
     EXPECT_EQ(dosclose(f), 0);
 }
 
-TEST_F(faults, theMemoryWatcherSeesEveryGrantedBlockAndItsRelease) {
+TEST_F(DiskFaults, TheMemoryWatcherSeesEveryGrantedBlockAndItsRelease) {
     std::vector<std::pair<void*, uint32_t>> granted;
     std::vector<void*> released;
     pc::watchmemory([&](void* b, uint32_t size) { granted.push_back({b, size}); },
@@ -228,7 +228,7 @@ TEST_F(faults, theMemoryWatcherSeesEveryGrantedBlockAndItsRelease) {
     EXPECT_EQ(released.size(), 1u);
 }
 
-TEST_F(faults, keysWaitingCountsTheRing) {
+TEST_F(DiskFaults, KeysWaitingCountsTheRing) {
     EXPECT_EQ(pc::keyswaiting(), 0u);
     pc::pushkey(0x1E61);
     pc::pushkeypair(0xB0, 0xA1);

@@ -21,7 +21,7 @@ points inked(uint8_t background = 0) {
     return found;
 }
 
-class graphics : public coretest::powered {
+class Graphics : public coretest::powered {
 protected:
     void SetUp() override {
         powered::SetUp();
@@ -31,7 +31,7 @@ protected:
     }
 };
 
-TEST_F(graphics, InitgraphOpensTheModeWithFreshState) {
+TEST_F(Graphics, InitgraphOpensTheModeWithFreshState) {
     int driver = DETECT, mode = 0;
     setcolor(3);
     setwritemode(XOR_PUT);
@@ -61,7 +61,7 @@ TEST_F(graphics, InitgraphOpensTheModeWithFreshState) {
     EXPECT_GE(registerbgidriver(egavgadriver), 0);
 }
 
-TEST_F(graphics, LineHasEveryPixelWithBothEnds) {
+TEST_F(Graphics, LineHasEveryPixelWithBothEnds) {
     struct segment {
         int x1, y1, x2, y2;
         points expected;
@@ -87,7 +87,7 @@ TEST_F(graphics, LineHasEveryPixelWithBothEnds) {
     }
 }
 
-TEST_F(graphics, LineIsClippedToTheScreen) {
+TEST_F(Graphics, LineIsClippedToTheScreen) {
     setcolor(WHITE);
     line(-100, 240, 800, 240);
     points expected;
@@ -109,7 +109,7 @@ TEST_F(graphics, LineIsClippedToTheScreen) {
     EXPECT_EQ(inked(), expected);
 }
 
-TEST_F(graphics, XorLineTwiceLeavesNothing) {
+TEST_F(Graphics, XorLineTwiceLeavesNothing) {
     setfillstyle(SOLID_FILL, LIGHTGRAY);
     bar(0, 0, 639, 479);
     setcolor(LIGHTGRAY);
@@ -125,7 +125,7 @@ TEST_F(graphics, XorLineTwiceLeavesNothing) {
     EXPECT_EQ(pc::pixel(120, 200), LIGHTGRAY);
 }
 
-TEST_F(graphics, XorRectangleDrawsEachPixelOnce) {
+TEST_F(Graphics, XorRectangleDrawsEachPixelOnce) {
     struct box {
         int x1, y1, x2, y2;
         size_t pixels;
@@ -151,7 +151,7 @@ TEST_F(graphics, XorRectangleDrawsEachPixelOnce) {
     }
 }
 
-TEST_F(graphics, CopyRectangleIsTheOutline) {
+TEST_F(Graphics, CopyRectangleIsTheOutline) {
     setcolor(GREEN);
     rectangle(4, 6, 9, 9);
     points expected;
@@ -160,7 +160,7 @@ TEST_F(graphics, CopyRectangleIsTheOutline) {
     EXPECT_EQ(inked(), expected);
 }
 
-TEST_F(graphics, UserPatternStepsOneBitPerPixelFromBit15) {
+TEST_F(Graphics, UserPatternStepsOneBitPerPixelFromBit15) {
     setfillstyle(SOLID_FILL, RED);
     bar(0, 0, 40, 40);
     setcolor(WHITE);
@@ -179,7 +179,7 @@ TEST_F(graphics, UserPatternStepsOneBitPerPixelFromBit15) {
     for (int x = 0; x <= 20; ++x) EXPECT_EQ(pc::pixel(x, 7), WHITE) << x;
 }
 
-TEST_F(graphics, DottedXorRectangleDrawnTwiceLeavesNothing) {
+TEST_F(Graphics, DottedXorRectangleDrawnTwiceLeavesNothing) {
     setfillstyle(SOLID_FILL, LIGHTGRAY);
     bar(0, 0, 639, 479);
     setcolor(DARKGRAY);
@@ -194,7 +194,7 @@ TEST_F(graphics, DottedXorRectangleDrawnTwiceLeavesNothing) {
     EXPECT_TRUE(inked(LIGHTGRAY).empty());
 }
 
-TEST_F(graphics, BarFillsBothCornersInAnyOrderWithoutOutline) {
+TEST_F(Graphics, BarFillsBothCornersInAnyOrderWithoutOutline) {
     setcolor(WHITE);
     setfillstyle(SOLID_FILL, CYAN);
     for (auto [x1, y1, x2, y2] : {std::tuple{5, 7, 8, 9}, {8, 9, 5, 7}, {8, 7, 5, 9}}) {
@@ -220,7 +220,7 @@ TEST_F(graphics, BarFillsBothCornersInAnyOrderWithoutOutline) {
     EXPECT_EQ(pc::pixel(599, 470), CYAN);
 }
 
-TEST_F(graphics, BarFillsPartialBytesExactly) {
+TEST_F(Graphics, BarFillsPartialBytesExactly) {
     // Edges inside bytes and spans within one byte.
     for (auto [x1, x2] : {std::pair{3, 5}, {7, 8}, {1, 22}, {8, 15}, {630, 639}}) {
         setfillstyle(SOLID_FILL, BLACK);
@@ -233,7 +233,7 @@ TEST_F(graphics, BarFillsPartialBytesExactly) {
     }
 }
 
-TEST_F(graphics, PutpixelIsClipped) {
+TEST_F(Graphics, PutpixelIsClipped) {
     putpixel(639, 479, 14);
     putpixel(0, 0, 0x1F);  // only the low four bits are a colour
     putpixel(640, 0, 1);
@@ -246,7 +246,7 @@ TEST_F(graphics, PutpixelIsClipped) {
     EXPECT_EQ(pc::pixel(0, 0), 15);
 }
 
-TEST_F(graphics, ImagesizeCountsHeaderAndPlaneRows) {
+TEST_F(Graphics, ImagesizeCountsHeaderAndPlaneRows) {
     struct box {
         int x1, y1, x2, y2;
         unsigned size;
@@ -257,7 +257,7 @@ TEST_F(graphics, ImagesizeCountsHeaderAndPlaneRows) {
         EXPECT_EQ(imagesize(b.x1, b.y1, b.x2, b.y2), b.size);
 }
 
-TEST_F(graphics, GetimageWritesTheBlockLayout) {
+TEST_F(Graphics, GetimageWritesTheBlockLayout) {
     // A 10 x 2 block at an x off the byte grid: row 0 holds colours 0..9, row 1 colour 15
     // at its first and last pixels.
     for (int i = 0; i < 10; ++i) putpixel(13 + i, 40, i);
@@ -278,7 +278,7 @@ TEST_F(graphics, GetimageWritesTheBlockLayout) {
     EXPECT_EQ(block, expected);
 }
 
-TEST_F(graphics, PutimageRestoresWhatGetimageSaved) {
+TEST_F(Graphics, PutimageRestoresWhatGetimageSaved) {
     for (int y = 0; y < 21; ++y)
         for (int x = 0; x < 19; ++x) putpixel(101 + x, 50 + y, (x * 3 + y) % 16);
     std::vector<uint8_t> block(imagesize(101, 50, 119, 70));
@@ -295,7 +295,7 @@ TEST_F(graphics, PutimageRestoresWhatGetimageSaved) {
         }
 }
 
-TEST_F(graphics, PutimageClipping) {
+TEST_F(Graphics, PutimageClipping) {
     // A 4 x 3 block of colour 12.
     setfillstyle(SOLID_FILL, LIGHTRED);
     bar(0, 0, 3, 2);
@@ -331,7 +331,7 @@ TEST_F(graphics, PutimageClipping) {
     }
 }
 
-TEST_F(graphics, PutimageReplacesEveryPixelOfItsRectangle) {
+TEST_F(Graphics, PutimageReplacesEveryPixelOfItsRectangle) {
     // A block with zero pixels copied over a coloured area turns them black; the bits beyond
     // the width are ignored even when set.
     std::vector<uint8_t> block = {2, 0, 0, 0, 0xFF, 0x00, 0x00, 0x00};  // 3 x 1: plane 3 all set
@@ -345,7 +345,7 @@ TEST_F(graphics, PutimageReplacesEveryPixelOfItsRectangle) {
     for (int x = 2; x <= 4; ++x) EXPECT_EQ(pc::pixel(x, 0), BLACK) << x;
 }
 
-TEST_F(graphics, LibraryLeavesTheControllerAlone) {
+TEST_F(Graphics, LibraryLeavesTheControllerAlone) {
     outport(0x3CE, 0x0205);
     outport(0x3CE, 0x3C08);
     setcolor(WHITE);
@@ -363,7 +363,7 @@ TEST_F(graphics, LibraryLeavesTheControllerAlone) {
 
 // Drawing with the library and through the ports on one screen gives exactly the pixels
 // both should, as the program's text over its surfaces does.
-TEST_F(graphics, LibraryAndPortsTogether) {
+TEST_F(Graphics, LibraryAndPortsTogether) {
     setfillstyle(SOLID_FILL, LIGHTGRAY);
     bar(0, 0, 639, 479);
     setcolor(BLACK);

@@ -1,24 +1,27 @@
 // The headless host: its clock, the script of events, typed text, and screen images.
 #include <gtest/gtest.h>
 
+#include <errno.h>  // program_invocation_short_name
+
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "pc/interrupts.h"
+#include "platform/platform.h"
 #include "pc/vga.h"
 #include "support/harness.h"
 
 namespace {
 
 using testing_support::gb2312;
-using testing_support::takekey;
 
-struct headless : ::testing::Test {
+struct Headless : ::testing::Test {
     testing_support::machine pc;
 };
 
-TEST_F(headless, eventsFireInTimeOrderAtTheFirstSafePointAtOrPastTheirTime) {
+TEST_F(Headless, EventsFireInTimeOrderAtTheFirstSafePointAtOrPastTheirTime) {
     std::vector<std::pair<int, uint64_t>> fired;
     auto mark = [&](int n) { return [&, n] { fired.push_back({n, pc.host.micros()}); }; };
     pc.host.setstep(1000);
@@ -38,7 +41,7 @@ TEST_F(headless, eventsFireInTimeOrderAtTheFirstSafePointAtOrPastTheirTime) {
     EXPECT_TRUE(pc.host.scriptdone());
 }
 
-TEST_F(headless, keysAndMouseArriveWhenDue) {
+TEST_F(Headless, KeysAndMouseArriveWhenDue) {
     pc.host.at(3000).key(host::KEY_ESC).mouse(100, 200, 1);
     regpack r;
     r.ax.x = 0;
@@ -52,7 +55,7 @@ TEST_F(headless, keysAndMouseArriveWhenDue) {
     EXPECT_EQ(r.dx.x, 200);
 }
 
-TEST_F(headless, textBecomesKeyWordsAndChinesePairs) {
+TEST_F(Headless, TextBecomesKeyWordsAndChinesePairs) {
     pc.host.text("a1 Z\n的,");
     std::string gb = gb2312("的");
     std::vector<uint16_t> want{0x1E61, 0x0231, 0x3920, 0x2C5A, 0x1C0D, uint8_t(gb[0]),
@@ -63,7 +66,7 @@ TEST_F(headless, textBecomesKeyWordsAndChinesePairs) {
     EXPECT_THROW(pc.host.text("😀"), std::invalid_argument);
 }
 
-TEST_F(headless, asciiKeysCarryTheirScanCodes) {
+TEST_F(Headless, AsciiKeysCarryTheirScanCodes) {
     struct { char c; uint16_t word; } cases[] = {
         {'a', 0x1E61}, {'A', 0x1E41}, {'q', 0x1071}, {'m', 0x326D}, {'0', 0x0B30}, {'9', 0x0A39},
         {'!', 0x0221}, {'-', 0x0C2D}, {'=', 0x0D3D}, {'/', 0x352F}, {'.', 0x342E}, {'`', 0x2960},
@@ -72,7 +75,7 @@ TEST_F(headless, asciiKeysCarryTheirScanCodes) {
     for (auto c : cases) EXPECT_EQ(host::asciikey(c.c), c.word) << c.c;
 }
 
-TEST_F(headless, KeysArePressedThroughTheTranslationOfEveryHost) {
+TEST_F(Headless, KeysArePressedThroughTheTranslationOfEveryHost) {
     using host::key;
     const struct {
         host::keystroke stroke;
@@ -101,7 +104,7 @@ TEST_F(headless, KeysArePressedThroughTheTranslationOfEveryHost) {
     }
 }
 
-TEST_F(headless, TextPressesTheKeysOfControlCharactersAndRefusesWhatCannotBeTyped) {
+TEST_F(Headless, TextPressesTheKeysOfControlCharactersAndRefusesWhatCannotBeTyped) {
     pc.host.text("\t\x1B\b\r\n");
     std::vector<uint16_t> got;
     for (uint16_t k; (k = takekey()) != 0;) got.push_back(k);
@@ -118,7 +121,7 @@ void pollforever() {
     }
 }
 
-TEST_F(headless, scriptExhaustedStopsARunThatWaitsForever) {
+TEST_F(Headless, ScriptExhaustedStopsARunThatWaitsForever) {
     pc.host.setstep(10'000);
     pc.host.setlimit(2'000'000);
     pc.host.at(1'000'000).key(host::KEY_ENTER);
@@ -132,7 +135,7 @@ TEST_F(headless, scriptExhaustedStopsARunThatWaitsForever) {
     }
 }
 
-TEST_F(headless, wallClockStartsAtTheSetDateAndAdvancesWithVirtualTime) {
+TEST_F(Headless, WallClockStartsAtTheSetDateAndAdvancesWithVirtualTime) {
     pc::wallclock w = pc.host.wall();
     EXPECT_EQ((std::vector<int>{w.year, w.month, w.day, w.hour, w.minute}),
               (std::vector<int>{2026, 12, 22, 9, 0}));
@@ -143,7 +146,7 @@ TEST_F(headless, wallClockStartsAtTheSetDateAndAdvancesWithVirtualTime) {
               (std::vector<int>{2024, 2, 29, 0, 0, 25}));
 }
 
-TEST_F(headless, WallClockCrossesDaysMonthsAndYearsAsTheCalendarDoes) {
+TEST_F(Headless, WallClockCrossesDaysMonthsAndYearsAsTheCalendarDoes) {
     struct {
         pc::wallclock start;
         uint64_t later;  // microseconds
@@ -167,7 +170,7 @@ TEST_F(headless, WallClockCrossesDaysMonthsAndYearsAsTheCalendarDoes) {
     }
 }
 
-TEST_F(headless, pngRoundTripKeepsEveryColour) {
+TEST_F(Headless, PngRoundTripKeepsEveryColour) {
     int driver = DETECT, mode = 0;
     initgraph(&driver, &mode, "");
     for (int c = 0; c < 16; ++c) {
@@ -176,44 +179,61 @@ TEST_F(headless, pngRoundTripKeepsEveryColour) {
     }
     putpixel(639, 479, WHITE);
     std::string file = (pc.dir / "screen.png").string();
-    ASSERT_TRUE(host::savepng(file));
-    std::vector<uint32_t> rgb;
-    int width = 0, height = 0;
-    ASSERT_TRUE(host::loadpng(file, rgb, width, height));
-    EXPECT_EQ(width, 640);
-    EXPECT_EQ(height, 480);
-    EXPECT_EQ(rgb, host::capturergb());
-    EXPECT_EQ(rgb[0], pc::rgb(BLACK));
-    EXPECT_EQ(rgb[size_t(40 * 4)], pc::rgb(RED));
-    EXPECT_FALSE(host::loadpng((pc.dir / "none.png").string(), rgb, width, height));
+    ASSERT_TRUE(testing_support::savescreen(file));
+    const auto back = testing_support::loadpng(file);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->width, 640);
+    EXPECT_EQ(back->height, 480);
+    EXPECT_EQ(back->rgb, host::capturergb());
+    EXPECT_EQ(back->rgb[0], pc::rgb(BLACK));
+    EXPECT_EQ(back->rgb[size_t(40 * 4)], pc::rgb(RED));
+    EXPECT_FALSE(testing_support::loadpng((pc.dir / "none.png").string()));
     pc.put("bad.png", "not a png");
-    EXPECT_FALSE(host::loadpng((pc.dir / "bad.png").string(), rgb, width, height));
+    EXPECT_FALSE(testing_support::loadpng((pc.dir / "bad.png").string()));
 }
 
-TEST_F(headless, screenComparisonNamesTheFirstDifferingPixel) {
+TEST_F(Headless, ScreenComparisonNamesTheFirstDifferingPixel) {
     // A throwaway reference made here, so the comparison itself is under test.
     if (const char* regen = std::getenv("VELMORIN_REGEN_SCREENS"); regen && std::string(regen) == "1")
         GTEST_SKIP() << "compares nothing while references are being rewritten";
     int driver = DETECT, mode = 0;
     initgraph(&driver, &mode, "");
-    auto reference = std::filesystem::path(VELMORIN_TESTDATA) / "screens" / "harness-selftest.png";
-    auto actual = std::filesystem::path(VELMORIN_TESTDATA) / "screens" / "harness-selftest.actual.png";
-    std::filesystem::create_directories(reference.parent_path());
-    ASSERT_TRUE(host::savepng(reference.string()));
-    EXPECT_TRUE(testing_support::screenmatches("harness-selftest"));
+    const testing_support::screenfolders where{pc.dir / "references", pc.dir / "written"};
+    const auto reference = where.references / "selftest.png";
+    const auto actual = where.written / "selftest.png";
+    std::filesystem::create_directories(where.references);
+    ASSERT_TRUE(testing_support::savescreen(reference.string()));
+    EXPECT_TRUE(testing_support::screenmatches("selftest", where));
+    EXPECT_FALSE(std::filesystem::exists(actual));
     putpixel(17, 3, YELLOW);
     putpixel(5, 400, YELLOW);
-    auto result = testing_support::screenmatches("harness-selftest");
+    auto result = testing_support::screenmatches("selftest", where);
     EXPECT_FALSE(result);
     EXPECT_NE(std::string(result.message()).find("(17, 3)"), std::string::npos) << result.message();
     EXPECT_NE(std::string(result.message()).find("2 pixels"), std::string::npos) << result.message();
-    EXPECT_TRUE(std::filesystem::exists(actual));
+    ASSERT_TRUE(std::filesystem::exists(actual));
+    EXPECT_EQ(testing_support::loadpng(actual.string())->rgb, host::capturergb());
+    // A later match leaves no actual screen of an earlier failure behind.
+    ASSERT_TRUE(testing_support::savescreen(reference.string()));
+    EXPECT_TRUE(testing_support::screenmatches("selftest", where));
+    EXPECT_FALSE(std::filesystem::exists(actual));
     std::filesystem::remove(reference);
-    std::filesystem::remove(actual);
-    auto missing = testing_support::screenmatches("harness-selftest");
+    auto missing = testing_support::screenmatches("selftest", where);
     EXPECT_FALSE(missing);
     EXPECT_NE(std::string(missing.message()).find("regen-screens"), std::string::npos);
-    std::filesystem::remove(actual);
+    EXPECT_TRUE(std::filesystem::exists(actual));
+}
+
+TEST_F(Headless, ScreensAreWrittenUnderTheBuildFolderOnePerSuite) {
+    // Two suites run the same screen tests: neither may write beside the references, nor
+    // where the other writes.
+    const auto where = testing_support::screenfolders::standard();
+    const auto data = std::filesystem::path(VELMORIN_TESTDATA);
+    const auto tests = data.parent_path();
+    EXPECT_EQ(std::filesystem::relative(where.written, tests).string().substr(0, 2), "..")
+        << where.written << " lies in the source tree's " << tests;
+    EXPECT_EQ(where.written.filename(), program_invocation_short_name);
+    EXPECT_EQ(where.references, data / "screens");
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ void poll() {
     intcall(0x10, r);  // any software interrupt is a safe point
 }
 
-class timer : public powered {
+class Timer : public powered {
 protected:
     void SetUp() override {
         powered::SetUp();
@@ -27,7 +27,7 @@ protected:
     }
 };
 
-TEST_F(timer, TicksAtTheTimerRate) {
+TEST_F(Timer, TicksAtTheTimerRate) {
     // Tick n is due at n * 65536 / 1193182 s: the first at 54925.4 us.
     host.now = 54925;
     poll();
@@ -47,7 +47,7 @@ TEST_F(timer, TicksAtTheTimerRate) {
     EXPECT_EQ(pc::ticksdelivered(), 91u);
 }
 
-TEST_F(timer, NoTickLostOverABusyStretch) {
+TEST_F(Timer, NoTickLostOverABusyStretch) {
     poll();
     EXPECT_EQ(ticks, 0);
     host.now = 7'000'000;  // the program drew for seven seconds without a safe point
@@ -65,7 +65,7 @@ TEST_F(timer, NoTickLostOverABusyStretch) {
     EXPECT_EQ(ticks, 65543);  // floor(3600 * 1193182 / 65536)
 }
 
-TEST_F(timer, TickCountHasNoDriftOrOverflow) {
+TEST_F(Timer, TickCountHasNoDriftOrOverflow) {
     EXPECT_EQ(pc::ticksdue(0), 0u);
     EXPECT_EQ(pc::ticksdue(65'536'000'000), 1'193'182u);  // 65,536 s
     EXPECT_EQ(pc::ticksdue(65'536'000'000 - 1), 1'193'181u);
@@ -73,7 +73,7 @@ TEST_F(timer, TickCountHasNoDriftOrOverflow) {
     EXPECT_EQ(pc::ticksdue(big), uint64_t((unsigned __int128)big * 1193182 / 65'536'000'000));
 }
 
-TEST_F(timer, HandlerIsNotEnteredAgainWhileItRuns) {
+TEST_F(Timer, HandlerIsNotEnteredAgainWhileItRuns) {
     static int depth, deepest, inner;
     depth = deepest = inner = 0;
     setvect(pc::VECTOR_TIMER, [] {
@@ -98,7 +98,7 @@ TEST_F(timer, HandlerIsNotEnteredAgainWhileItRuns) {
     EXPECT_EQ(uint64_t(inner), pc::ticksdelivered());
 }
 
-TEST_F(timer, HandlerLeavingByExceptionLetsTicksIn) {
+TEST_F(Timer, HandlerLeavingByExceptionLetsTicksIn) {
     setvect(pc::VECTOR_TIMER, [] { throw std::runtime_error("from the handler"); });
     host.now = 100'000;
     EXPECT_THROW(poll(), std::runtime_error);
@@ -108,7 +108,7 @@ TEST_F(timer, HandlerLeavingByExceptionLetsTicksIn) {
     EXPECT_EQ(ticks, 17);  // 18 due, the first taken by the handler that threw
 }
 
-TEST_F(timer, VectorsAndChaining) {
+TEST_F(Timer, VectorsAndChaining) {
     pc::poweron(host);
     isrfunc original = getvect(pc::VECTOR_TIMER);
     ASSERT_NE(original, nullptr);
@@ -138,7 +138,7 @@ TEST_F(timer, VectorsAndChaining) {
     callisr(nullptr);
 }
 
-TEST_F(timer, UnknownInterruptChangesNothing) {
+TEST_F(Timer, UnknownInterruptChangesNothing) {
     regpack r;
     r.ax.x = 0x1234;
     r.bx.x = 0x5678;
@@ -162,7 +162,7 @@ void exitsingraphics() {
     throw pc::exitsignal{3};
 }
 
-TEST_F(timer, RunGivesTheExitStatus) {
+TEST_F(Timer, RunGivesTheExitStatus) {
     EXPECT_EQ(pc::run(returns), 0);
     EXPECT_EQ(pc::run(exitswith7), 7);
     // A host's quit ends as a normal end: graphics closed, the power-on tick handler back.
@@ -179,7 +179,7 @@ TEST_F(timer, RunGivesTheExitStatus) {
     EXPECT_EQ(getvect(pc::VECTOR_TIMER), counttick);
 }
 
-TEST(safepoint, HostRunsAtEverySoftwareInterrupt) {
+TEST(SafePoint, HostRunsAtEverySoftwareInterrupt) {
     coretest::clockhost h;
     pc::poweron(h);
     int calls = 0;

@@ -5,7 +5,7 @@
 
 namespace {
 
-struct keyboard : ::testing::Test {
+struct Keyboard : ::testing::Test {
     testing_support::machine pc;
 
     // Service 1: the waiting word, or nullopt with ZF set.
@@ -25,7 +25,7 @@ struct keyboard : ::testing::Test {
     }
 };
 
-TEST_F(keyboard, keysComeOutInOrderAndPeekingLeavesThem) {
+TEST_F(Keyboard, KeysComeOutInOrderAndPeekingLeavesThem) {
     EXPECT_EQ(peek(), std::nullopt);
     pc::pushkey(0x1E61);
     pc::pushkey(0x011B);
@@ -37,7 +37,7 @@ TEST_F(keyboard, keysComeOutInOrderAndPeekingLeavesThem) {
     EXPECT_EQ(peek(), std::nullopt);
 }
 
-TEST_F(keyboard, serviceOneClearsZeroFlagThatWasSetBefore) {
+TEST_F(Keyboard, ServiceOneClearsZeroFlagThatWasSetBefore) {
     pc::pushkey(0x0000);  // a waiting word of 0 is still a waiting key
     regpack r;
     r.ax.x = 0x0100;
@@ -48,21 +48,21 @@ TEST_F(keyboard, serviceOneClearsZeroFlagThatWasSetBefore) {
     EXPECT_EQ(r.ax.x, 0);
 }
 
-TEST_F(keyboard, takingFromAnEmptyRingGivesZeroAndDoesNotWait) {
+TEST_F(Keyboard, TakingFromAnEmptyRingGivesZeroAndDoesNotWait) {
     EXPECT_EQ(take(), 0);
     pc::pushkey(0x3920);
     EXPECT_EQ(take(), 0x3920);
     EXPECT_EQ(take(), 0);
 }
 
-TEST_F(keyboard, pairIsWaitingWholeWhenFirstHalfIsRead) {
+TEST_F(Keyboard, PairIsWaitingWholeWhenFirstHalfIsRead) {
     pc::pushkeypair(0x00B0, 0x00A1);
     EXPECT_EQ(take(), 0x00B0);
     EXPECT_EQ(peek(), 0x00A1);
     EXPECT_EQ(take(), 0x00A1);
 }
 
-TEST_F(keyboard, fullRingDropsKeysAndNeverSplitsAPair) {
+TEST_F(Keyboard, FullRingDropsKeysAndNeverSplitsAPair) {
     for (int i = 0; i < 4096; ++i) pc::pushkey(uint16_t(0x1000 + i));
     // The first ones are kept, in order, at least 256 of them; the rest are lost.
     int kept = 0;
@@ -89,7 +89,7 @@ TEST_F(keyboard, fullRingDropsKeysAndNeverSplitsAPair) {
     EXPECT_EQ(last, 0x3920);
 }
 
-TEST_F(keyboard, chineseSystemRequestIsAcceptedAndChangesNothing) {
+TEST_F(Keyboard, ChineseSystemRequestIsAcceptedAndChangesNothing) {
     pc::pushkey(0x1E61);
     regpack r;
     r.ax.x = 0xFF07;
@@ -100,7 +100,7 @@ TEST_F(keyboard, chineseSystemRequestIsAcceptedAndChangesNothing) {
     EXPECT_EQ(peek(), 0x1E61);
 }
 
-TEST_F(keyboard, powerOnEmptiesTheRing) {
+TEST_F(Keyboard, PowerOnEmptiesTheRing) {
     pc::pushkey(0x1E61);
     pc.poweron();
     EXPECT_EQ(peek(), std::nullopt);

@@ -12,11 +12,11 @@ regpack mousecall(uint16_t service) {
     return r;
 }
 
-struct mouse : ::testing::Test {
+struct Mouse : ::testing::Test {
     testing_support::machine pc;
 };
 
-TEST_F(mouse, resetReportsTwoButtonsAndHidesThePointer) {
+TEST_F(Mouse, ResetReportsTwoButtonsAndHidesThePointer) {
     EXPECT_FALSE(pc::pointer().visible);  // no reset yet
     mousecall(1);
     EXPECT_FALSE(pc::pointer().visible);
@@ -28,7 +28,7 @@ TEST_F(mouse, resetReportsTwoButtonsAndHidesThePointer) {
     EXPECT_TRUE(pc::pointer().visible);
 }
 
-TEST_F(mouse, hidesNestAndShowNeverGoesAboveVisible) {
+TEST_F(Mouse, HidesNestAndShowNeverGoesAboveVisible) {
     mousecall(0);
     mousecall(1);
     mousecall(1);  // already visible: stays at 0, so one hide is enough to hide it
@@ -47,7 +47,7 @@ TEST_F(mouse, hidesNestAndShowNeverGoesAboveVisible) {
     EXPECT_FALSE(pc::pointer().visible);
 }
 
-TEST_F(mouse, positionAndButtonsAsTheHostSetThem) {
+TEST_F(Mouse, PositionAndButtonsAsTheHostSetThem) {
     mousecall(0);
     mousecall(1);
     pc::setmouse(123, 456, 2);
@@ -64,7 +64,7 @@ TEST_F(mouse, positionAndButtonsAsTheHostSetThem) {
     EXPECT_EQ(r.dx.x, 479);
 }
 
-TEST_F(mouse, withoutAMouseResetAnswersZeroAndNothingShows) {
+TEST_F(Mouse, WithoutAMouseResetAnswersZeroAndNothingShows) {
     pc::setmousepresent(false);
     regpack r = mousecall(0);
     EXPECT_EQ(r.ax.x, 0);
@@ -77,7 +77,7 @@ TEST_F(mouse, withoutAMouseResetAnswersZeroAndNothingShows) {
     EXPECT_EQ(r.bx.x, 0x7777);  // no driver: nothing answers
 }
 
-TEST_F(mouse, powerOnBringsTheMouseBack) {
+TEST_F(Mouse, PowerOnBringsTheMouseBack) {
     pc::setmousepresent(false);
     pc.poweron();
     EXPECT_EQ(mousecall(0).ax.x, 0xFFFF);

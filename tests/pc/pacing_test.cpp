@@ -12,9 +12,8 @@
 
 namespace {
 
-using testing_support::takekey;
 
-struct pacing : ::testing::Test {
+struct Pacing : ::testing::Test {
     void SetUp() override { pc.host.setpaced(true); }
     host::pacing& core() { return *pc.host.paced(); }
     // Runs `body` as the program's entry.
@@ -48,7 +47,7 @@ void polluntil(uint64_t micros) {
     }
 }
 
-TEST_F(pacing, AProgramThatOnlyPollsSleepsFromTickToTickAndMissesNone) {
+TEST_F(Pacing, AProgramThatOnlyPollsSleepsFromTickToTickAndMissesNone) {
     run([] {
         mouse(0);
         polluntil(10'000'000);
@@ -59,7 +58,7 @@ TEST_F(pacing, AProgramThatOnlyPollsSleepsFromTickToTickAndMissesNone) {
     EXPECT_LT(pc.host.safepoints(), 182u * 12);
 }
 
-TEST_F(pacing, AProgramThatDrawsBetweenItsPollsIsNotWaiting) {
+TEST_F(Pacing, AProgramThatDrawsBetweenItsPollsIsNotWaiting) {
     run([] {
         int driver = DETECT, mode = 0;
         initgraph(&driver, &mode, "");
@@ -72,7 +71,7 @@ TEST_F(pacing, AProgramThatDrawsBetweenItsPollsIsNotWaiting) {
     EXPECT_EQ(core().sleeps(), 0u);
 }
 
-TEST_F(pacing, ClicksShorterThanAPollAreEachSeenDownAndUp) {
+TEST_F(Pacing, ClicksShorterThanAPollAreEachSeenDownAndUp) {
     // Three clicks whose press and release come at the same moment, and one of a program that
     // reads only the keyboard for a while: none is lost, none holds the program up.
     for (int click = 0; click < 3; ++click) pc.host.at(100'000).mouse(10, 10, 1).mouse(10, 10, 0);
@@ -104,7 +103,7 @@ TEST_F(pacing, ClicksShorterThanAPollAreEachSeenDownAndUp) {
     EXPECT_EQ(last, 1);
 }
 
-TEST_F(pacing, KeysGoInOneAtATimeAndAFrameShowsAWholeDrawing) {
+TEST_F(Pacing, KeysGoInOneAtATimeAndAFrameShowsAWholeDrawing) {
     pc.host.at(100'000).text("ab");
     std::vector<std::pair<uint8_t, uint8_t>> frames;  // two pixels a key draws, at each frame
     core().presented = [&](uint64_t) { frames.push_back({pc::pixel(10, 20), pc::pixel(600, 400)}); };

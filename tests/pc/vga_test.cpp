@@ -8,7 +8,7 @@
 
 namespace {
 
-using coretest::powered;
+using Vga = coretest::powered;
 
 void gc(uint8_t index, uint8_t value) { outport(0x3CE, uint16_t(value << 8 | index)); }
 
@@ -41,7 +41,7 @@ void writecell(int x, int y, uint8_t colour, const uint8_t* cell) {
     gc(pc::GC_ROTATE, 0x00);
 }
 
-TEST_F(powered, WriteModeTwoPutsInkAndKeepsBackground) {
+TEST_F(Vga, WriteModeTwoPutsInkAndKeepsBackground) {
     uint8_t cell[16];
     for (int r = 0; r < 16; ++r) cell[r] = uint8_t(0x81 | (1 << (r % 8)));  // edges and a diagonal
     for (int x : {16, 19, 623}) {
@@ -62,7 +62,7 @@ TEST_F(powered, WriteModeTwoPutsInkAndKeepsBackground) {
     }
 }
 
-TEST_F(powered, ReadModeZeroLoadsLatchesAndReturnsSelectedMap) {
+TEST_F(Vga, ReadModeZeroLoadsLatchesAndReturnsSelectedMap) {
     pc::setpixel(0, 0, 0b1010);  // planes 1 and 3 have the leftmost bit
     pc::setpixel(7, 0, 0b0101);
     const uint8_t expected[4] = {0x01, 0x80, 0x01, 0x80};
@@ -80,7 +80,7 @@ TEST_F(powered, ReadModeZeroLoadsLatchesAndReturnsSelectedMap) {
     EXPECT_EQ(pc::pixel(41, 0), 0);
 }
 
-TEST_F(powered, ReadModeOneComparesColours) {
+TEST_F(Vga, ReadModeOneComparesColours) {
     pc::fillspan(0, 0, 7, 9);
     pc::setpixel(2, 0, 1);
     pc::setpixel(5, 0, 3);
@@ -92,7 +92,7 @@ TEST_F(powered, ReadModeOneComparesColours) {
     EXPECT_EQ(peekb(0xA000, 0), 0xFF);
 }
 
-TEST_F(powered, WriteModeZeroRotatesAppliesFunctionAndMask) {
+TEST_F(Vga, WriteModeZeroRotatesAppliesFunctionAndMask) {
     struct step {
         uint8_t background, setreset, enable, rotate, mask, data;
         uint8_t planes[4];  // plane bytes after the write
@@ -128,7 +128,7 @@ TEST_F(powered, WriteModeZeroRotatesAppliesFunctionAndMask) {
     }
 }
 
-TEST_F(powered, WriteModeThreeMasksWithRotatedData) {
+TEST_F(Vga, WriteModeThreeMasksWithRotatedData) {
     pc::fillspan(0, 0, 7, 1);
     gc(pc::GC_MODE, 3);
     gc(pc::GC_SETRESET, 6);
@@ -139,7 +139,7 @@ TEST_F(powered, WriteModeThreeMasksWithRotatedData) {
     for (int x = 0; x < 8; ++x) EXPECT_EQ(pc::pixel(x, 0), colours[x]) << x;
 }
 
-TEST_F(powered, PortsReadBackAndWordWritesSetBoth) {
+TEST_F(Vga, PortsReadBackAndWordWritesSetBoth) {
     outport(0x3CE, 0x5A08);
     EXPECT_EQ(inportb(0x3CE), 0x08);
     EXPECT_EQ(inportb(0x3CF), 0x5A);
@@ -152,7 +152,7 @@ TEST_F(powered, PortsReadBackAndWordWritesSetBoth) {
     EXPECT_EQ(inportb(0x3CF), 0x5A);
 }
 
-TEST_F(powered, WindowBeyondTheScreenIsSafe) {
+TEST_F(Vga, WindowBeyondTheScreenIsSafe) {
     // The screen uses 38,400 bytes of each plane; the rest of the 64 KiB window still works.
     pokeb(0xA000, 0xFFFF, 0xA5);
     EXPECT_EQ(peekb(0xA000, 0xFFFF), 0xA5);
@@ -164,7 +164,7 @@ TEST_F(powered, WindowBeyondTheScreenIsSafe) {
     EXPECT_EQ(pc::pixel(0, 0), 15);
 }
 
-TEST_F(powered, PowerOnPaletteAndDac) {
+TEST_F(Vga, PowerOnPaletteAndDac) {
     struct colour {
         uint8_t number;
         uint8_t dac;
@@ -200,7 +200,7 @@ TEST_F(powered, PowerOnPaletteAndDac) {
     EXPECT_EQ(pc::vga().dac[38][2], 0);
 }
 
-TEST_F(powered, VideoBiosSetsOneDacRegister) {
+TEST_F(Vga, VideoBiosSetsOneDacRegister) {
     uint64_t before = pc::videochanges();
     regpack r;
     r.ax.x = 0x1010;
@@ -222,7 +222,7 @@ TEST_F(powered, VideoBiosSetsOneDacRegister) {
     EXPECT_EQ(pc::vga().dac[56][0], 32);
 }
 
-TEST_F(powered, VideoBiosFontAddressHoldsTheFont) {
+TEST_F(Vga, VideoBiosFontAddressHoldsTheFont) {
     regpack r;
     r.ax.x = 0x1130;
     r.bx.x = 0x0600;
@@ -243,7 +243,7 @@ TEST_F(powered, VideoBiosFontAddressHoldsTheFont) {
     EXPECT_EQ(other.es.x, 0x1234);
 }
 
-TEST_F(powered, SegmentOffsetWrapsAtOneMegabyte) {
+TEST_F(Vga, SegmentOffsetWrapsAtOneMegabyte) {
     struct alias {
         uint16_t segment, offset, othersegment, otheroffset;
     };
@@ -270,7 +270,7 @@ TEST_F(powered, SegmentOffsetWrapsAtOneMegabyte) {
     EXPECT_EQ(std::memcmp(back, bytes, 4), 0);
 }
 
-TEST_F(powered, PowerOnClearsMemoryAndVideo) {
+TEST_F(Vga, PowerOnClearsMemoryAndVideo) {
     pokeb(0x2000, 0x0000, 0x55);
     pc::setpixel(10, 10, 3);
     outport(0x3CE, 0x0205);
@@ -281,7 +281,7 @@ TEST_F(powered, PowerOnClearsMemoryAndVideo) {
     EXPECT_EQ(inportb(0x3CF), 0);
 }
 
-TEST_F(powered, VideoChangesCountChangesOnly) {
+TEST_F(Vga, VideoChangesCountChangesOnly) {
     uint64_t before = pc::videochanges();
     pc::setpixel(3, 3, 0);  // already 0
     EXPECT_EQ(pc::videochanges(), before);

@@ -31,11 +31,8 @@ protected:
 };
 
 TEST_F(Dialogs, ExitDialogFace) {
-    auto matched = ::testing::AssertionFailure() << "the screen was never captured";
-    m.host.after(2'000'000).call([&] { matched = testing_support::screenmatches(std::string("exitdialog-") + screentests::buildname()); });
-    m.host.after(20'000).key(host::KEY_ESC);
-    exitdialog();
-    EXPECT_TRUE(matched);
+    EXPECT_TRUE(testing_support::routineface(m.host, std::string("exitdialog-") + screentests::buildname(), 2'000'000,
+                                             host::KEY_ESC, [] { exitdialog(); }));
 }
 
 TEST_F(Dialogs, ExitDialogRestsOnlyWhenTheRestButtonIsActivated) {
@@ -73,13 +70,8 @@ TEST_F(Dialogs, ExitDialogRestsOnlyWhenTheRestButtonIsActivated) {
 }
 
 TEST_F(Dialogs, AboutDialogFace) {
-    auto matched = ::testing::AssertionFailure() << "the screen was never captured";
-    m.host.after(2'000'000).call([&] {
-        matched = testing_support::screenmatches(std::string("about-") + screentests::buildname());
-    });
-    m.host.after(20'000).key(host::KEY_ESC);
-    aboutdialog();
-    EXPECT_TRUE(matched);
+    EXPECT_TRUE(testing_support::routineface(m.host, std::string("about-") + screentests::buildname(), 2'000'000,
+                                             host::KEY_ESC, [] { aboutdialog(); }));
 }
 
 TEST_F(Dialogs, AboutDialogClosesOnItsButtonOrEscAndFocusesAbout) {

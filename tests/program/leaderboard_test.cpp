@@ -36,13 +36,8 @@ protected:
 };
 
 TEST_F(Leaderboard, FaceWithThePlacesInTheBuildsColours) {
-    auto matched = ::testing::AssertionFailure() << "the screen was never captured";
-    m.host.after(2'000'000).call([&] {
-        matched = testing_support::screenmatches(std::string("leaderboard-") + screentests::buildname());
-    });
-    m.host.after(20'000).key(host::KEY_ESC);
-    leaderboard();
-    EXPECT_TRUE(matched);
+    EXPECT_TRUE(testing_support::routineface(m.host, std::string("leaderboard-") + screentests::buildname(), 2'000'000,
+                                             host::KEY_ESC, [] { leaderboard(); }));
 }
 
 TEST_F(Leaderboard, ClosesOnEnterEscAndAClickOnlyAndGivesTheFocusBack) {

@@ -64,12 +64,12 @@ void preparequit(machine& m) {
     m.host.at(100'000);
 }
 
-struct quitfixture : ::testing::Test {
+struct QuitDialogInARun : ::testing::Test {
     machine m;
     void SetUp() override { preparequit(m); }
 };
 
-TEST_F(quitfixture, WarnsOnlyWhileTheRunIsShorterThanTenMinutes) {
+TEST_F(QuitDialogInARun, WarnsOnlyWhileTheRunIsShorterThanTenMinutes) {
     const struct {
         uint16_t elapsed;
         bool warning;
@@ -87,7 +87,7 @@ TEST_F(quitfixture, WarnsOnlyWhileTheRunIsShorterThanTenMinutes) {
     }
 }
 
-TEST_F(quitfixture, GoingOnPutsTheScreenBackWithThePointerStillHidden) {
+TEST_F(QuitDialogInARun, GoingOnPutsTheScreenBackWithThePointerStillHidden) {
     drawtext(200, 200, BLACK, gb2312("春眠不觉晓").c_str());
     const auto before = host::capturecolours();
     m.host.after(100'000).call([] {
@@ -103,7 +103,7 @@ TEST_F(quitfixture, GoingOnPutsTheScreenBackWithThePointerStillHidden) {
     EXPECT_TRUE(host::capturecolours() == before);
 }
 
-TEST_F(quitfixture, TheClockStandsStillWhileTheDialogIsOpen) {
+TEST_F(QuitDialogInARun, TheClockStandsStillWhileTheDialogIsOpen) {
     oldtickvector = getvect(0x1C);
     setvect(0x1C, clocktick);
     runstats.elapsed = 42;

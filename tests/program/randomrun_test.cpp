@@ -182,7 +182,7 @@ void randomrun::watch() {
                                          ("randomrun-" + std::string(HZBUILD ? "hz" : "uc") +
                                           "-seed" + std::to_string(seed_) + ".png"))
                                             .string();
-                host::savepng(png);
+                testing_support::savescreen(png);
                 fail("a dialog closed and left pixel (" + std::to_string(at % 640) + ", " +
                      std::to_string(at / 640) + ") changed; the screen is in " + png);
             }

@@ -10,15 +10,7 @@ namespace {
 
 using namespace programtest;
 
-struct runfixture : ::testing::Test {
-    machine m;
-    uint32_t openbefore = 0;
-    void SetUp() override {
-        resetprogram();
-        preparescreen(m);
-        mouseinit();
-        openbefore = pc::openfiles();
-    }
+struct PracticeRun : ProgramScreen {
     // The practice file as start-up would list it.
     const char* practice(const std::string& bytes) {
         m.put("a.qv", bytes);
@@ -28,7 +20,7 @@ struct runfixture : ::testing::Test {
     }
 };
 
-TEST_F(runfixture, FourLinesAheadInANineRowWindowThatWraps) {
+TEST_F(PracticeRun, FourLinesAheadInANineRowWindowThatWraps) {
     const char* name = practice(practicefile(LINE_A));
     const uint8_t speedcolour = HZBUILD ? LIGHTRED : BLUE;
     m.host.at(300'000).call([&] {
@@ -85,7 +77,7 @@ TEST_F(runfixture, FourLinesAheadInANineRowWindowThatWraps) {
     EXPECT_EQ(pc::openfiles(), openbefore);
 }
 
-TEST_F(runfixture, APracticeTextShorterThanFourLinesFillsAllFour) {
+TEST_F(PracticeRun, APracticeTextShorterThanFourLinesFillsAllFour) {
     const char* name = practice(gb2312("春眠不觉晓\n处处闻啼鸟\n"));
     m.host.at(300'000).call([] {
         for (int r = 0; r < 4; ++r) EXPECT_GT(modelink(r, 29, BLACK), 0) << r;
@@ -95,7 +87,7 @@ TEST_F(runfixture, APracticeTextShorterThanFourLinesFillsAllFour) {
     EXPECT_EQ(runtest(name), 1);
 }
 
-TEST_F(runfixture, ARunClearsItsCountsButKeepsTheClockPhase) {
+TEST_F(PracticeRun, ARunClearsItsCountsButKeepsTheClockPhase) {
     const char* name = practice(practicefile(LINE_B));
     runstats = {9, 3, 50, 11, 22, 0};
     tickcount = 5;
@@ -112,7 +104,7 @@ TEST_F(runfixture, ARunClearsItsCountsButKeepsTheClockPhase) {
     EXPECT_EQ(runtest(name), 1);
 }
 
-TEST_F(runfixture, AFileThatLosesItsTextDuringTheRunEndsIt) {
+TEST_F(PracticeRun, AFileThatLosesItsTextDuringTheRunEndsIt) {
     m.put("a.qv", practicefile(LINE_A));
     mouseshow();
     // The file is emptied on disk while the first line is typed. The stream still holds what
@@ -131,7 +123,7 @@ TEST_F(runfixture, AFileThatLosesItsTextDuringTheRunEndsIt) {
     EXPECT_TRUE(pc::pointer().visible);
 }
 
-TEST_F(runfixture, AFileThatGivesNoTextGivesNoRun) {
+TEST_F(PracticeRun, AFileThatGivesNoTextGivesNoRun) {
     const struct {
         const char* what;
         const char* file;  // nullptr: no file at all

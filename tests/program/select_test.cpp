@@ -12,20 +12,22 @@ namespace {
 using namespace programtest;
 using host::headless;
 
-// Two practice files, told apart by their lines.
-struct selectfixture : ::testing::Test {
-    machine m;
-    uint32_t openbefore = 0;
+// The dialog's screen, the pointer shown.
+struct SelectDialog : ProgramScreen {
     void SetUp() override {
-        resetprogram();
-        preparescreen(m);
-        mouseinit();
+        ProgramScreen::SetUp();
         mouseshow();
+    }
+};
+
+// Two practice files, told apart by their lines.
+struct SelectDialogOfTwoFiles : SelectDialog {
+    void SetUp() override {
+        SelectDialog::SetUp();
         m.put("a.qv", practicefile(LINE_A));
         m.put("b.qv", practicefile(LINE_B));
         findtexts("*.qv");
         ASSERT_EQ(textcount, 2);
-        openbefore = pc::openfiles();
         m.host.at(100'000);
     }
     // The model line of the file at position k of the list.
@@ -49,7 +51,7 @@ struct selectfixture : ::testing::Test {
     }
 };
 
-TEST_F(selectfixture, TheDialogStartsATestOnTheChosenFile) {
+TEST_F(SelectDialogOfTwoFiles, TheDialogStartsATestOnTheChosenFile) {
     const struct {
         const char* what;
         int file;
@@ -91,7 +93,7 @@ TEST_F(selectfixture, TheDialogStartsATestOnTheChosenFile) {
     }
 }
 
-TEST_F(selectfixture, EscClosesWithoutATestAndPutsTheScreenBack) {
+TEST_F(SelectDialogOfTwoFiles, EscClosesWithoutATestAndPutsTheScreenBack) {
     const auto before = host::capturecolours();
     m.host.after(100'000).call([] {
         EXPECT_EQ(screenid, SCR_SELECT);
@@ -115,7 +117,7 @@ TEST_F(selectfixture, EscClosesWithoutATestAndPutsTheScreenBack) {
     selectdialog();
 }
 
-TEST_F(selectfixture, ReleasingAPressOn确定ElsewhereLeavesTheDialogOpenOnTheButton) {
+TEST_F(SelectDialogOfTwoFiles, ReleasingAPressOnConfirmElsewhereLeavesTheDialogOpenOnTheButton) {
     m.host.after(100'000).mouse(200, 280, 1).after(80'000).mouse(100, 400, 1);
     m.host.after(80'000).mouse(100, 400, 0);
     m.host.after(200'000).call([] {
@@ -129,7 +131,7 @@ TEST_F(selectfixture, ReleasingAPressOn确定ElsewhereLeavesTheDialogOpenOnTheBu
 }
 
 // While the left button is held outside the list, the list is not drawn again on every pass.
-TEST_F(selectfixture, APressHeldOutsideTheListDoesNotRedrawIt) {
+TEST_F(SelectDialogOfTwoFiles, APressHeldOutsideTheListDoesNotRedrawIt) {
     uint64_t drawn = 0;
     m.host.after(100'000).mouse(100, 400, 1);
     m.host.after(100'000).call([&] { drawn = pc::videochanges(); });
@@ -142,13 +144,7 @@ TEST_F(selectfixture, APressHeldOutsideTheListDoesNotRedrawIt) {
     expectclosedwithoutrun();
 }
 
-TEST(SelectDialog, AnEmptyListStartsNoTest) {
-    machine m;
-    resetprogram();
-    preparescreen(m);
-    mouseinit();
-    mouseshow();
-    const uint32_t openbefore = pc::openfiles();
+TEST_F(SelectDialog, AnEmptyListStartsNoTest) {
     const struct {
         const char* what;
         std::function<void(headless&)> script;

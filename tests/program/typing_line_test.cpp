@@ -27,7 +27,7 @@ void startline(machine& m) {
     m.host.at(20'000);
 }
 
-struct typingfixture : ::testing::Test {
+struct TypingLine : ::testing::Test {
     machine m;
     void SetUp() override { startline(m); }
     std::string typed() const { return std::string(typedline, MODEL.size()); }
@@ -41,7 +41,16 @@ struct linecase {
     uint16_t wrong;
 };
 
-TEST(TypeLine, EntriesAreJoinedJudgedAndTakenBack) {
+// Runs the line over the scripted keys and checks what it holds and how it was judged.
+void expectline(const std::string& typed, uint32_t correct, uint16_t wrong) {
+    EXPECT_EQ(typeline(0, MODEL.c_str()), 0);
+    EXPECT_EQ(std::string(typedline, MODEL.size()), typed);
+    EXPECT_EQ(typedline[MODEL.size()], 0);
+    EXPECT_EQ(runstats.correct, correct);
+    EXPECT_EQ(runstats.wrong, wrong);
+}
+
+TEST(TypeLine, EntriesAreJoinedAndJudged) {
     const std::string nul(1, '\0');
     const linecase cases[] = {
         {"all right", [](headless& h) { typetext(h, "春眠不觉"); }, MODEL, 4, 0},
@@ -55,40 +64,6 @@ TEST(TypeLine, EntriesAreJoinedJudgedAndTakenBack) {
              typetext(h, "不觉");
          },
          std::string(1, char(lead("春"))) + nul + char(trail("春")) + nul + gbbytes("不觉"), 2, 2},
-        {"Backspace after a right entry",
-         [](headless& h) {
-             typetext(h, "春");
-             h.after(40'000).key(host::KEY_BACKSPACE);
-             typetext(h, "春眠不觉");
-         },
-         MODEL, 4, 0},
-        {"Backspace after a wrong entry",
-         [](headless& h) {
-             typetext(h, "晓");
-             h.after(40'000).key(host::KEY_BACKSPACE);
-             typetext(h, "春眠不觉");
-         },
-         MODEL, 4, 0},
-        {"Backspace after a half-width entry",
-         [](headless& h) {
-             typetext(h, "a");
-             h.after(40'000).key(host::KEY_BACKSPACE);
-             typetext(h, "春眠不觉");
-         },
-         MODEL, 4, 0},
-        {"Backspace after an entry without its trail byte",
-         [](headless& h) {
-             h.after(40'000).key(bytekey(lead("春")));
-             h.after(40'000).key(host::KEY_BACKSPACE);
-             typetext(h, "春眠不觉");
-         },
-         MODEL, 4, 0},
-        {"Backspace at the first place does nothing",
-         [](headless& h) {
-             h.after(40'000).key(host::KEY_BACKSPACE);
-             typetext(h, "春眠不觉");
-         },
-         MODEL, 4, 0},
         {"a second space in a row is ignored",
          [](headless& h) { typetext(h, "  眠不觉"); }, "  " + gbbytes("眠不觉"), 3, 1},
         {"a space after another entry is taken",
@@ -105,13 +80,6 @@ TEST(TypeLine, EntriesAreJoinedJudgedAndTakenBack) {
              typetext(h, "眠不觉");
          },
          "\x7F " + gbbytes("眠不觉"), 3, 1},
-        {"Ctrl+Backspace after an entry takes it back",
-         [](headless& h) {
-             typetext(h, "晓");
-             h.after(40'000).key(host::KEY_CTRLBACKSPACE);
-             typetext(h, "春眠不觉");
-         },
-         MODEL, 4, 0},
         {"Enter, Tab, arrows and function keys are ignored",
          [](headless& h) {
              h.after(40'000).key(host::KEY_ENTER).after(40'000).key(host::KEY_TAB);
@@ -138,15 +106,38 @@ TEST(TypeLine, EntriesAreJoinedJudgedAndTakenBack) {
         machine m;
         startline(m);
         c.script(m.host);
-        EXPECT_EQ(typeline(0, MODEL.c_str()), 0);
-        EXPECT_EQ(std::string(typedline, MODEL.size()), c.typed);
-        EXPECT_EQ(typedline[MODEL.size()], 0);
-        EXPECT_EQ(runstats.correct, c.correct);
-        EXPECT_EQ(runstats.wrong, c.wrong);
+        expectline(c.typed, c.correct, c.wrong);
     }
 }
 
-TEST_F(typingfixture, JudgedCharactersTakeTheirColoursAndBackspaceRestoresThem) {
+TEST(TypeLine, TakingBackAnEntryLeavesItsPlaceToTypeAgain) {
+    const struct {
+        const char* what;
+        void (*before)(headless&);
+        uint16_t takeback;
+    } cases[] = {
+        {"Backspace after a right entry", [](headless& h) { typetext(h, "春"); }, host::KEY_BACKSPACE},
+        {"Backspace after a wrong entry", [](headless& h) { typetext(h, "晓"); }, host::KEY_BACKSPACE},
+        {"Backspace after a half-width entry", [](headless& h) { typetext(h, "a"); },
+         host::KEY_BACKSPACE},
+        {"Backspace after an entry without its trail byte",
+         [](headless& h) { h.after(40'000).key(bytekey(lead("春"))); }, host::KEY_BACKSPACE},
+        {"Backspace at the first place does nothing", [](headless&) {}, host::KEY_BACKSPACE},
+        {"Ctrl+Backspace after an entry takes it back", [](headless& h) { typetext(h, "晓"); },
+         host::KEY_CTRLBACKSPACE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        machine m;
+        startline(m);
+        c.before(m.host);
+        m.host.after(40'000).key(c.takeback);
+        typetext(m.host, "春眠不觉");
+        expectline(MODEL, 4, 0);
+    }
+}
+
+TEST_F(TypingLine, JudgedCharactersTakeTheirColoursAndBackspaceRestoresThem) {
     const uint8_t correctcolour = HZBUILD ? LIGHTGREEN : BLUE;
     const uint8_t wrongcolour = HZBUILD ? LIGHTGREEN : LIGHTRED;
     typetext(m.host, "春晓");
@@ -192,7 +183,7 @@ bool modelwhole(int k) {
 // The bar caret of velmorin-uc also stands on the model row, and erasing it there paints over
 // the model character's first two columns (春 and 不 have ink in them): typeline draws the
 // character again. The underline of velmorin-hz never reaches the model row.
-TEST_F(typingfixture, TheModelCharacterUnderAnErasedCaretIsWholeAgain) {
+TEST_F(TypingLine, TheModelCharacterUnderAnErasedCaretIsWholeAgain) {
     // Esc at the first place: the dialog is open, and the line under it stands still.
     m.host.after(100'000).key(host::KEY_ESC);
     m.host.after(200'000).call([] {
@@ -214,7 +205,7 @@ TEST_F(typingfixture, TheModelCharacterUnderAnErasedCaretIsWholeAgain) {
 
 // An entry whose trail byte is "_" draws two ROM cells, the underscore's ink reaching the
 // cell's last column (x 48): Backspace clears all 17 columns of the place.
-TEST_F(typingfixture, BackspaceClearsTheWholeTypedCell) {
+TEST_F(TypingLine, BackspaceClearsTheWholeTypedCell) {
     m.host.after(40'000).call([] { pc::pushkeypair(bytekey(0xB4), host::asciikey('_')); });
     m.host.after(100'000).call([] { EXPECT_GT(countcolour(48, 250, 48, 266, BLACK), 0); });
     m.host.after(10'000).key(host::KEY_BACKSPACE);
@@ -230,7 +221,7 @@ TEST_F(typingfixture, BackspaceClearsTheWholeTypedCell) {
     EXPECT_EQ(runstats.correct, 4u);
 }
 
-TEST_F(typingfixture, EscThenGoOnReturnsToTheSamePlace) {
+TEST_F(TypingLine, EscThenGoOnReturnsToTheSamePlace) {
     typetext(m.host, "春");
     m.host.after(100'000).key(host::KEY_ESC);
     m.host.after(200'000).call([] { EXPECT_EQ(screenid, SCR_QUIT); });
@@ -244,7 +235,7 @@ TEST_F(typingfixture, EscThenGoOnReturnsToTheSamePlace) {
     EXPECT_EQ(runstats.clockrunning, 1);
 }
 
-TEST_F(typingfixture, EscThenStopEndsTheLineInTheMiddle) {
+TEST_F(TypingLine, EscThenStopEndsTheLineInTheMiddle) {
     typetext(m.host, "春晓");
     quitrun(m.host);
     runstats.clockrunning = 1;
@@ -254,7 +245,7 @@ TEST_F(typingfixture, EscThenStopEndsTheLineInTheMiddle) {
     EXPECT_EQ(runstats.clockrunning, 0);
 }
 
-TEST_F(typingfixture, TheLineEndsOnItsLastPlaceInItsRow) {
+TEST_F(TypingLine, TheLineEndsOnItsLastPlaceInItsRow) {
     const std::string line = gb2312(LINE_A);
     drawtext(33, 50 + 20 * 8, BLACK, line.c_str());
     typetext(m.host, LINE_A, 30'000);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -16,11 +17,10 @@
 namespace {
 
 using clocktime = std::chrono::steady_clock;
-using testing_support::takekey;
 
 host::sdl* current = nullptr;  // the host of the running test, for settle()
 
-class desktop : public ::testing::Test {
+class Desktop : public ::testing::Test {
 protected:
     void start(host::sdloptions options = {}) {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -165,7 +165,7 @@ void pushwindowevent(SDL_Window* window, uint8_t event) {
 
 // ---- keys and text ------------------------------------------------------------------------------
 
-TEST_F(desktop, keyeventsandtextreachtheprogramasbioswords) {
+TEST_F(Desktop, KeyEventsAndTextReachTheProgramAsBiosWords) {
     start();
     std::vector<uint16_t> keys;
     EXPECT_EQ(run([&] {
@@ -192,7 +192,7 @@ TEST_F(desktop, keyeventsandtextreachtheprogramasbioswords) {
     EXPECT_EQ(keys, expected);
 }
 
-TEST_F(desktop, bothwordsofachinesecharacterwaittogether) {
+TEST_F(Desktop, BothWordsOfAChineseCharacterWaitTogether) {
     start();
     std::vector<int> words;
     run([&] {
@@ -220,7 +220,7 @@ TEST_F(desktop, bothwordsofachinesecharacterwaittogether) {
     EXPECT_EQ(words, (std::vector<int>{0x00C4, 0x00E3}));
 }
 
-TEST_F(desktop, awindoweventstormlosesnokeysandnevergetsinthewayoftheprogram) {
+TEST_F(Desktop, AWindowEventStormLosesNoKeysAndNeverGetsInTheWayOfTheProgram) {
     start();
     std::vector<uint16_t> keys;
     std::vector<uint16_t> expected;
@@ -252,7 +252,7 @@ TEST_F(desktop, awindoweventstormlosesnokeysandnevergetsinthewayoftheprogram) {
 
 // ---- mouse ------------------------------------------------------------------------------------
 
-TEST_F(desktop, themouseismappedthroughascaledletterboxedwindow) {
+TEST_F(Desktop, TheMouseIsMappedThroughAScaledLetterboxedWindow) {
     host::sdloptions options;
     options.mouse = 1;
     start(options);
@@ -292,7 +292,7 @@ TEST_F(desktop, themouseismappedthroughascaledletterboxedwindow) {
         EXPECT_EQ((std::vector<int>{seen[i].x, seen[i].y, seen[i].buttons}), expected[i]) << "sample " << i;
 }
 
-TEST_F(desktop, averyshortclickisseendownbyapollandthenup) {
+TEST_F(Desktop, AVeryShortClickIsSeenDownByAPollAndThenUp) {
     host::sdloptions options;
     options.mouse = 1;
     start(options);
@@ -318,7 +318,7 @@ TEST_F(desktop, averyshortclickisseendownbyapollandthenup) {
     EXPECT_EQ(states, (std::vector<uint16_t>{0, 1, 0, 1, 0, 1, 0}));
 }
 
-TEST_F(desktop, nomouseispresentwhensdlhasnone) {
+TEST_F(Desktop, NoMouseIsPresentWhenSdlHasNone) {
     start();  // the dummy driver has no pointer device
     uint16_t answer = 1;
     run([&] {
@@ -338,7 +338,7 @@ uint32_t surfacepixel(SDL_Window* window, int x, int y) {
     return uint32_t(r) << 16 | uint32_t(g) << 8 | b;
 }
 
-TEST_F(desktop, thewindowshowsthescreenthroughpaletteanddacatitsscale) {
+TEST_F(Desktop, TheWindowShowsTheScreenThroughPaletteAndDacAtItsScale) {
     host::sdloptions options;
     options.mouse = 1;
     options.title = "Velmorin (test)";
@@ -374,7 +374,7 @@ TEST_F(desktop, thewindowshowsthescreenthroughpaletteanddacatitsscale) {
     EXPECT_EQ(after, (std::vector<uint32_t>{0x0482FF, 0x0482FF}));  // 6-bit 1, 32, 63 to 8 bits
 }
 
-TEST_F(desktop, thepointerisdrawnovertheshownpicturewhilethedrivershowsit) {
+TEST_F(Desktop, ThePointerIsDrawnOverTheShownPictureWhileTheDriverShowsIt) {
     host::sdloptions options;
     options.mouse = 1;
     start(options);
@@ -404,7 +404,7 @@ TEST_F(desktop, thepointerisdrawnovertheshownpicturewhilethedrivershowsit) {
     EXPECT_EQ(moved, (std::vector<uint32_t>{0xAAAAAA, 0xAAAAAA, 0xAAAAAA, 0xFFFFFF}));
 }
 
-TEST_F(desktop, thewindowopensandcloseswiththegraphicsmode) {
+TEST_F(Desktop, TheWindowOpensAndClosesWithTheGraphicsMode) {
     start();
     bool before = true, during = false, after = true;
     int cursor = SDL_ENABLE;
@@ -422,7 +422,7 @@ TEST_F(desktop, thewindowopensandcloseswiththegraphicsmode) {
     EXPECT_FALSE(after);
 }
 
-TEST_F(desktop, altentertogglesfullscreenandtypesnothing) {
+TEST_F(Desktop, AltEnterTogglesFullScreenAndTypesNothing) {
     start();
     std::vector<bool> fullscreen;
     std::vector<uint16_t> keys;
@@ -441,7 +441,7 @@ TEST_F(desktop, altentertogglesfullscreenandtypesnothing) {
     EXPECT_TRUE(keys.empty());
 }
 
-TEST_F(desktop, withnodisplaythehostsaysitinonelineandendswithastatusofitsown) {
+TEST_F(Desktop, WithNoDisplayTheHostSaysItInOneLineAndEndsWithAStatusOfItsOwn) {
     start();
     setenv("SDL_VIDEODRIVER", "nosuchdisplay", 1);
     ::testing::internal::CaptureStderr();
@@ -461,7 +461,7 @@ TEST_F(desktop, withnodisplaythehostsaysitinonelineandendswithastatusofitsown) {
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 }
 
-TEST_F(desktop, textbeforethegraphicsmodegoestotheterminalasitis) {
+TEST_F(Desktop, TextBeforeTheGraphicsModeGoesToTheTerminalAsItIs) {
     start();
     ::testing::internal::CaptureStdout();
     run([&] {
@@ -481,7 +481,7 @@ void quietloop() {
 }
 void mytick() {}
 
-TEST_F(desktop, closingthewindowendstheprogramasanormalend) {
+TEST_F(Desktop, ClosingTheWindowEndsTheProgramAsANormalEnd) {
     for (uint8_t how : {uint8_t(SDL_WINDOWEVENT_CLOSE), uint8_t(0)}) {
         start();
         isrfunc poweron = getvect(0x1C);
@@ -505,7 +505,7 @@ TEST_F(desktop, closingthewindowendstheprogramasanormalend) {
     }
 }
 
-TEST_F(desktop, aquietprogramletsthehostsleepbetweenticks) {
+TEST_F(Desktop, AQuietProgramLetsTheHostSleepBetweenTicks) {
     start();
     uint64_t polls = 0;
     run([&] {
@@ -530,7 +530,7 @@ std::pair<uint32_t, uint32_t> effect(SDL_Window* window) {
 }
 constexpr std::pair<uint32_t, uint32_t> BOTH{0xFFFFFF, 0xFFFFFF};
 
-TEST_F(desktop, afteraquietspellthefirstframeafterakeyshowsitswholeeffect) {
+TEST_F(Desktop, AfterAQuietSpellTheFirstFrameAfterAKeyShowsItsWholeEffect) {
     host::sdloptions options;
     bool keyed = false;
     std::vector<std::pair<uint32_t, uint32_t>> frames;
@@ -554,7 +554,7 @@ TEST_F(desktop, afteraquietspellthefirstframeafterakeyshowsitswholeeffect) {
     EXPECT_EQ(frames.front(), BOTH);
 }
 
-TEST_F(desktop, akeystimeistakentothefirstframethatshowsallitdrew) {
+TEST_F(Desktop, AKeysTimeIsTakenToTheFirstFrameThatShowsAllItDrew) {
     host::sdloptions options;
     std::vector<std::pair<uint64_t, std::pair<uint32_t, uint32_t>>> frames;  // host time, effect
     std::vector<uint64_t> latencies;
@@ -596,7 +596,7 @@ TEST_F(desktop, akeystimeistakentothefirstframethatshowsallitdrew) {
 
 // ---- the picture's changed parts -----------------------------------------------------------------
 
-TEST_F(desktop, changesfarapartarepaintedasbandsoftheirown) {
+TEST_F(Desktop, ChangesFarApartArePaintedAsBandsOfTheirOwn) {
     struct step {
         std::vector<std::pair<int, int>> pixels;  // drawn in white
         std::vector<host::area> parts;
@@ -632,3 +632,95 @@ TEST_F(desktop, changesfarapartarepaintedasbandsoftheirown) {
 }
 
 }  // namespace
+
+// ---- the built-in input method ------------------------------------------------------------------
+
+class DesktopIme : public Desktop {
+protected:
+    void SetUp() override {
+        char templ[] = "/tmp/velmorin-ime-XXXXXX";
+        ASSERT_NE(mkdtemp(templ), nullptr);
+        folder = templ;
+    }
+    void TearDown() override {
+        Desktop::TearDown();
+        std::filesystem::remove_all(folder);
+    }
+    host::sdloptions imeoptions() {
+        host::sdloptions options;
+        options.imedata = VELMORIN_IMEDATA;
+        options.imeuser = (folder / "ime").string();
+        options.imechoicefile = (folder / "ime.cfg").string();
+        return options;
+    }
+    // Rows of the window's bar band (at scale 2) that show anything but black.
+    int barpixels() {
+        int lit = 0;
+        for (int y = 2 * 451; y < 2 * 480; y += 2)
+            for (int x = 0; x < 1280; x += 2) lit += surfacepixel(machine->window(), x, y) != 0;
+        return lit;
+    }
+    std::filesystem::path folder;
+};
+
+TEST_F(DesktopIme, RawKeysComposeTheBarShowsThemAndTheCommitReachesTheBios) {
+    start(imeoptions());
+    std::vector<uint16_t> keys;
+    int off = -1, composing = -1;
+    run([&] {
+        opengraphics();
+        settle(std::chrono::milliseconds(50));
+        off = barpixels();
+        pushkey(SDL_SCANCODE_SPACE, SDLK_SPACE, KMOD_LCTRL);
+        pushkey(SDL_SCANCODE_SPACE, SDLK_SPACE, KMOD_LCTRL, false);
+        typekey(SDL_SCANCODE_D, SDLK_d, 0, "d");
+        typekey(SDL_SCANCODE_E, SDLK_e, 0, "e");
+        settle(std::chrono::milliseconds(50));
+        composing = barpixels();
+        typekey(SDL_SCANCODE_SPACE, SDLK_SPACE, 0, " ");
+        keys = readkeys(2);
+        const auto extra = readkeys(1, std::chrono::milliseconds(50));
+        keys.insert(keys.end(), extra.begin(), extra.end());
+    });
+    EXPECT_EQ(keys, (std::vector<uint16_t>{0x00B5, 0x00C4}));  // 的, and no letter
+    EXPECT_EQ(off, 0);
+    EXPECT_GT(composing, 100);
+    EXPECT_EQ(ime::loadchoice((folder / "ime.cfg").string()), (ime::choice{true, ime::Schema::pinyin}));
+}
+
+TEST_F(DesktopIme, ADesktopMethodComposingKeepsItsKeysAndTextAndItsCommitPasses) {
+    start(imeoptions());
+    std::vector<uint16_t> keys;
+    run([&] {
+        opengraphics();
+        pushkey(SDL_SCANCODE_SPACE, SDLK_SPACE, KMOD_LCTRL);
+        SDL_Event e{};
+        e.type = SDL_TEXTEDITING;
+        SDL_strlcpy(e.edit.text, "de", sizeof e.edit.text);
+        SDL_PushEvent(&e);
+        pushkey(SDL_SCANCODE_E, SDLK_e, 0);
+        pushtext("的");
+        e.edit.text[0] = 0;
+        SDL_PushEvent(&e);
+        keys = readkeys(2);
+        settle();
+    });
+    EXPECT_EQ(keys, (std::vector<uint16_t>{0x00B5, 0x00C4}));
+    EXPECT_TRUE(machine->input().bar().preedit.empty());
+}
+
+TEST_F(DesktopIme, TheSavedChoiceStartsItAndTheStartOptionOverridesIt) {
+    const std::string file = (folder / "ime.cfg").string();
+    ASSERT_TRUE(ime::savechoice(file, {true, ime::Schema::wubi86}));
+    start(imeoptions());
+    EXPECT_EQ(machine->input().current(), (ime::choice{true, ime::Schema::wubi86}));
+    pc::poweron(idlehost);
+    machine.reset();  // one engine in a process
+    host::sdloptions options = imeoptions();
+    options.imestart = ime::choice{true, ime::Schema::pinyin};
+    machine = std::make_unique<host::sdl>(options);
+    EXPECT_EQ(machine->input().current(), (ime::choice{true, ime::Schema::pinyin}));
+    EXPECT_TRUE(machine->input().bar().message.empty()) << machine->input().bar().message;
+    EXPECT_EQ(ime::loadchoice(file), (ime::choice{true, ime::Schema::pinyin}));
+    pc::poweron(*machine);
+}

@@ -1,14 +1,14 @@
 // The picture's place in the window and window points mapped back to screen pixels.
 #include <gtest/gtest.h>
 
-#include "host/sdl/layout.h"
+#include "host/core/layout.h"
 
 namespace {
 
 using host::fitpicture;
 using host::toscreen;
 
-TEST(layout, thepicturefitsatawholescaleandiscentred) {
+TEST(Layout, ThePictureFitsAtAWholeScaleAndIsCentred) {
     struct {
         int w, h;
         host::viewport v;
@@ -31,7 +31,7 @@ TEST(layout, thepicturefitsatawholescaleandiscentred) {
     }
 }
 
-TEST(layout, windowpointsmaptoscreenpixelsandholdtotheedges) {
+TEST(Layout, WindowPointsMapToScreenPixelsAndHoldToTheEdges) {
     const host::viewport twice = fitpicture(1400, 1200);  // 1280 x 960 at (60, 120)
     struct {
         int wx, wy, x, y;
@@ -59,7 +59,7 @@ TEST(layout, windowpointsmaptoscreenpixelsandholdtotheedges) {
     EXPECT_EQ(toscreen(half, 319, 239).y, 478);
 }
 
-TEST(layout, anewwindowtakesthelargestwholescalethatfitsthedisplay) {
+TEST(Layout, ANewWindowTakesTheLargestWholeScaleThatFitsTheDisplay) {
     EXPECT_EQ(host::startscale(1920, 1080), 2);
     EXPECT_EQ(host::startscale(1920, 1050), 2);
     EXPECT_EQ(host::startscale(2560, 1440), 2);

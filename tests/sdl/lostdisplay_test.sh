@@ -2,6 +2,8 @@
 # The desktop game when its X connection goes: the real program in a window on a private Xvfb,
 # its client killed, its window destroyed, the server ended. Each ends the game at once with
 # status 69 and exactly one line of the game's own on stderr; a close stays a quiet status 0.
+# The same scenes with the records and pictures turned into FIFOs that nobody writes: the game
+# must open its window and play as without them, never wait on an open.
 # usage: lostdisplay_test.sh PROGRAM BUILD_DATA SOURCE_DATA
 set -euo pipefail
 program=$(realpath "$1")
@@ -51,18 +53,24 @@ within() {
 running() { kill -0 "$1" 2>/dev/null; }
 ended() { ! running "$1"; }
 
-# scene STATE ACTION STATUS LINE: the game in a fresh play folder on a fresh server, brought
+# scene STATE ACTION STATUS LINE [FIFO...]: the game in a fresh play folder on a fresh server, brought
 # to STATE (name: asking for the player's name, its caret blinking; menu: the main menu, where
 # nothing moves and the host makes no X request), then ACTION; the game must end within a few
 # seconds with STATUS and stderr exactly LINE (with SCREEN the server's display name; nothing
-# for an empty LINE).
+# for an empty LINE). Each FIFO named is put in the play folder in place of that file.
 scene() {
     local state=$1 action=$2 want=$3 line=$4
-    local what="$action at the $state"
+    shift 4
+    local what="$action at the $state${1:+ with FIFOs for $*}"
     local play="$work/play" display="$work/display"
     rm -rf "$play" "$display"
     mkdir "$play"
     cp "$built"/hzk16 "$built"/*.pic "$shipped"/*.qv "$play/"
+    local fifo
+    for fifo in "$@"; do
+        rm -f "$play/$fifo"
+        mkfifo "$play/$fifo"
+    done
     ls -A "$play" >"$work/before"
 
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display" 2>/dev/null &
@@ -130,6 +138,7 @@ scene menu server-ended 69 "$lost"
 scene name window-destroyed 69 "$destroyed"
 scene menu unmapped-window-destroyed 69 "$destroyed"
 scene name terminated 0 ""
+scene menu terminated 0 "" test.dat test1.pic test2.pic
 
 if [ "$failures" -gt 0 ]; then
     echo "$failures failure(s)" >&2

@@ -2,6 +2,7 @@
 // and out, and screens compared with reviewed PNGs.
 #include "support/harness.h"
 
+#include <errno.h>  // program_invocation_short_name
 #include <iconv.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -64,8 +66,17 @@ void machine::put(const std::string& name, const std::string& bytes) {
     if (!out) ADD_FAILURE() << "cannot write " << (dir / name);
 }
 
-std::string machine::read(const std::string& name) const {
-    std::ifstream in(dir / name, std::ios::binary);
+std::string machine::read(const std::string& name) const { return readfile(dir / name); }
+
+scratchfolder::scratchfolder() : dir(freshdirectory()) {}
+
+scratchfolder::~scratchfolder() {
+    std::error_code ec;
+    if (dir != fs::temp_directory_path()) fs::remove_all(dir, ec);
+}
+
+std::string readfile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
     std::ostringstream all;
     all << in.rdbuf();
     return all.str();
@@ -193,51 +204,70 @@ int machine::run(void (*entry)()) {
     return pc::run(entry);
 }
 
-::testing::AssertionResult screenmatches(const std::string& name) {
-    fs::path reference = fs::path(VELMORIN_TESTDATA) / "screens" / (name + ".png");
-    fs::path actual = fs::path(VELMORIN_TESTDATA) / "screens" / (name + ".actual.png");
+screenfolders screenfolders::standard() {
+    // The suite's own folder, as two suites run the same screen tests once per build.
+    return {fs::path(VELMORIN_TESTDATA) / "screens",
+            fs::path(VELMORIN_SCREENS_OUT) / program_invocation_short_name};
+}
+
+::testing::AssertionResult screenmatches(const std::string& name, const screenfolders& where) {
+    const fs::path reference = where.references / (name + ".png");
+    const fs::path written = where.written / (name + ".png");
+    const fs::path unchanged = where.written / (name + ".unchanged");
     std::error_code ec;
-    const char* regen = std::getenv("VELMORIN_REGEN_SCREENS");
-    if (regen && std::string(regen) == "1") {
-        fs::create_directories(reference.parent_path(), ec);
-        fs::remove(actual, ec);
-        if (!host::savepng(reference.string()))
-            return ::testing::AssertionFailure() << "cannot write the reference " << reference;
-        return ::testing::AssertionSuccess() << "reference " << reference << " rewritten";
+    fs::remove(written, ec);
+    fs::remove(unchanged, ec);
+    fs::create_directories(where.written, ec);
+    const image got = screen();
+    const std::optional<image> want = loadpng(reference.string());
+    const bool same = want && want->width == got.width && want->height == got.height &&
+                      want->rgb == got.rgb;
+    if (const char* regen = std::getenv("VELMORIN_REGEN_SCREENS"); regen && std::string(regen) == "1") {
+        // Every screen is written, and marked when it is what the reference shows, so that
+        // tools/regen-screens.sh can tell the changed ones and those two suites draw apart.
+        if (!savescreen(written.string()))
+            return ::testing::AssertionFailure() << "cannot write the screen " << written;
+        if (same) std::ofstream{unchanged};
+        return ::testing::AssertionSuccess() << "screen written to " << written;
     }
-    std::vector<uint32_t> want;
-    int width = 0, height = 0;
-    if (!fs::exists(reference)) {
-        host::savepng(actual.string());
+    if (same) return ::testing::AssertionSuccess();
+    savescreen(written.string());
+    if (!fs::exists(reference))
         return ::testing::AssertionFailure()
-               << "no reference screen " << reference << "; the screen is in " << actual
+               << "no reference screen " << reference << "; the screen is in " << written
                << ". Review it, then make the reference with tools/regen-screens.sh";
-    }
-    if (!host::loadpng(reference.string(), want, width, height))
-        return ::testing::AssertionFailure() << "cannot read the reference " << reference;
-    if (width != pc::SCREEN_WIDTH || height != pc::SCREEN_HEIGHT) {
-        host::savepng(actual.string());
-        return ::testing::AssertionFailure() << reference << " is " << width << " x " << height
-                                             << ", the screen 640 x 480";
-    }
-    std::vector<uint32_t> got = host::capturergb();
-    size_t first = got.size(), differing = 0;
-    for (size_t i = 0; i < got.size(); ++i) {
-        if (got[i] == want[i]) continue;
+    if (!want) return ::testing::AssertionFailure() << "cannot read the reference " << reference;
+    if (want->width != got.width || want->height != got.height)
+        return ::testing::AssertionFailure() << reference << " is " << want->width << " x "
+                                             << want->height << ", the screen 640 x 480";
+    size_t first = got.rgb.size(), differing = 0;
+    for (size_t i = 0; i < got.rgb.size(); ++i) {
+        if (got.rgb[i] == want->rgb[i]) continue;
         if (differing++ == 0) first = i;
     }
-    if (differing == 0) {
-        fs::remove(actual, ec);
-        return ::testing::AssertionSuccess();
-    }
-    host::savepng(actual.string());
     int x = int(first % pc::SCREEN_WIDTH), y = int(first / pc::SCREEN_WIDTH);
     return ::testing::AssertionFailure()
            << "screen " << name << " differs from " << reference << " in " << differing
-           << " pixels; the first is (" << x << ", " << y << "): expected " << hexcolour(want[first])
-           << ", got " << hexcolour(got[first]) << " (colour number " << int(pc::pixel(x, y))
-           << "). The actual screen is in " << actual;
+           << " pixels; the first is (" << x << ", " << y << "): expected "
+           << hexcolour(want->rgb[first]) << ", got " << hexcolour(got.rgb[first])
+           << " (colour number " << int(pc::pixel(x, y)) << "). The actual screen is in " << written;
 }
+
+screencheck::screencheck(host::headless& host, uint64_t after, std::string name) {
+    host.after(after).call([this, name = std::move(name)] { matched = screenmatches(name); });
+}
+
+::testing::AssertionResult routineface(host::headless& host, const std::string& name, uint64_t at,
+                                       uint16_t key, const std::function<void()>& routine) {
+    screencheck face(host, at, name);
+    host.after(20'000).key(key);
+    routine();
+    return face.matched;
+}
+
+image screen() { return {pc::SCREEN_WIDTH, pc::SCREEN_HEIGHT, host::capturergb()}; }
+
+bool savescreen(const std::string& path) { return savepng(path, screen()); }
 
 std::string gb2312(const std::string& utf8) {
     iconv_t cd = iconv_open("GB2312", "UTF-8");
@@ -254,16 +284,6 @@ std::string gb2312(const std::string& utf8) {
     }
     out.resize(out.size() - outleft);
     return out;
-}
-
-uint16_t takekey() {
-    regpack r;
-    r.ax.x = 0x0100;
-    intcall(0x16, r);
-    if (r.flags.x & FLAG_ZERO) return 0;
-    r.ax.x = 0;
-    intcall(0x16, r);
-    return r.ax.x;
 }
 
 bool chineseresident() {

@@ -8,11 +8,13 @@
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
 
 #include "host/headless/headless.h"
+#include "support/png.h"
 
 namespace testing_support {
 
@@ -48,6 +50,18 @@ public:
     int run(void (*entry)());
 };
 
+// A fresh, empty folder under the system's temporary one, removed with everything in it.
+struct scratchfolder {
+    scratchfolder();
+    ~scratchfolder();
+    scratchfolder(const scratchfolder&) = delete;
+    scratchfolder& operator=(const scratchfolder&) = delete;
+    const std::filesystem::path dir;
+};
+
+// A file's bytes, empty when it cannot be read.
+std::string readfile(const std::filesystem::path& path);
+
 // "a FIFO", "a socket", ...: for the traces of tests over the kinds.
 const char* describe(machine::special kind);
 
@@ -67,17 +81,41 @@ private:
     std::thread thread_;
 };
 
-// Compares the screen with tests/data/screens/<name>.png. On a difference the actual screen
-// is written as <name>.actual.png beside it and the first differing pixel is named. With
-// VELMORIN_REGEN_SCREENS=1 in the environment the reference is (re)written instead.
-::testing::AssertionResult screenmatches(const std::string& name);
+// Where screens are compared: the reviewed references in the source tree, and the folder under
+// the build where the actual screen of a failing comparison is written (one per suite).
+struct screenfolders {
+    std::filesystem::path references, written;
+    static screenfolders standard();  // tests/data/screens, and <build>/screens/<suite>
+};
+
+// Compares the screen with the reference <name>.png pixel for pixel. On a difference the
+// actual screen is written as <name>.png in the written folder and the first differing pixel
+// is named. With VELMORIN_REGEN_SCREENS=1 in the environment every screen is written there
+// instead and the comparison passes (tools/regen-screens.sh takes them from there).
+::testing::AssertionResult screenmatches(const std::string& name,
+                                         const screenfolders& where = screenfolders::standard());
+
+// Compares the screen with a reference once `after` microseconds of the script have passed;
+// until then `matched` says that it never was.
+struct screencheck {
+    screencheck(host::headless& host, uint64_t after, std::string name);
+    screencheck(const screencheck&) = delete;
+    screencheck& operator=(const screencheck&) = delete;
+    ::testing::AssertionResult matched = ::testing::AssertionFailure() << "the screen was never captured";
+};
+
+// The face of a routine that waits for a key: runs `routine` with `key` pressed 20 ms in, and
+// compares the screen `at` microseconds into the script with the reference <name>.png.
+::testing::AssertionResult routineface(host::headless& host, const std::string& name, uint64_t at,
+                                       uint16_t key, const std::function<void()>& routine);
+
+// The screen as the player sees it (640 x 480, through palette and DAC), and as a PNG file.
+image screen();
+bool savescreen(const std::string& path);
 
 // GB2312 bytes of a UTF-8 text, through iconv: a reference apart from the PC's own codec,
 // for building fixtures and expectations.
 std::string gb2312(const std::string& utf8);
-
-// Takes the next key word from the keyboard BIOS (INT 16h services 1 and 0); 0 when none waits.
-uint16_t takekey();
 
 // Whether a Chinese system answers its installation check (INT 2Fh, AX = DB00h).
 bool chineseresident();

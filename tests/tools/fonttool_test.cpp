@@ -16,17 +16,11 @@
 #include <vector>
 
 #include "pc/pc.h"
+#include "support/harness.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string slurp(const fs::path& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
 
 // The hex digits of a code point's line in the font, "" when it has none.
 std::string hexbits(const std::string& font, uint32_t code) {
@@ -48,7 +42,7 @@ std::vector<uint16_t> rowsof(const std::string& bits) {
 }
 
 const std::string& unifont() {
-    static const std::string font = "\n" + slurp(VELMORIN_UNIFONT);
+    static const std::string font = "\n" + testing_support::readfile(VELMORIN_UNIFONT);
     return font;
 }
 
@@ -73,18 +67,11 @@ size_t record(int b1, int b2) { return static_cast<size_t>(((b1 - 0xA1) * 94 + (
 
 class FontTool : public ::testing::Test {
 protected:
-    fs::path dir;
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("velmorin-fonttool-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-               "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    testing_support::scratchfolder scratch;
+    const fs::path& dir = scratch.dir;
     int runtool(const fs::path& in) {
         return run(std::string(FONTTOOL) + " " + quoted(in) + " " + quoted(dir / "font.cpp") + " " +
-                   quoted(dir / "hzk16") + " 2>" + quoted(dir / "stderr"));
+                   quoted(dir / "hzk16") + " " + quoted(dir / "gb2312.hex") + " 2>" + quoted(dir / "stderr"));
     }
 };
 
@@ -138,7 +125,7 @@ uint16_t placedrow(uint16_t row, placement how) {
 }  // namespace
 
 TEST(Hzk16, RecordsHoldTheUnifontGlyphsInGb2312Order) {
-    std::string hzk = slurp(VELMORIN_HZK16);
+    std::string hzk = testing_support::readfile(VELMORIN_HZK16);
     ASSERT_EQ(hzk.size(), 94u * 94u * 32u);
     struct { int b1, b2; uint32_t unicode; placement how; } cases[] = {
         {0xB0, 0xA1, 0x554A, KEPT},       // 啊, first of level one
@@ -179,7 +166,7 @@ TEST(Hzk16, RecordsHoldTheUnifontGlyphsInGb2312Order) {
 }
 
 TEST(Hzk16, UnassignedPlacesAreZero) {
-    std::string hzk = slurp(VELMORIN_HZK16);
+    std::string hzk = testing_support::readfile(VELMORIN_HZK16);
     ASSERT_EQ(hzk.size(), 94u * 94u * 32u);
     auto blank = [&](int b1, int b2) {
         for (size_t i = 0; i < 32; ++i)
@@ -206,9 +193,9 @@ TEST_F(FontTool, SkipsLinesItCannotParse) {
         << "2502:80010000000000000000000000000000000000000000000000000000000000C0\n"  // wide │
         << "554A:00000EFCEA08AA08AAE8AAA8ACA8AAA8AAA8AAA8EAE8AAA80C08080808280810\n"
         << "2015:000000000000000000FF000000000000\n";
-    ASSERT_EQ(runtool(dir / "small.hex"), 0) << slurp(dir / "stderr");
+    ASSERT_EQ(runtool(dir / "small.hex"), 0) << testing_support::readfile(dir / "stderr");
 
-    auto bios = fontbytes(slurp(dir / "font.cpp"));
+    auto bios = fontbytes(testing_support::readfile(dir / "font.cpp"));
     ASSERT_EQ(bios.size(), 4096u);
     auto expect = [&](int code, const std::vector<uint8_t>& rows) {
         for (int r = 0; r < 16; ++r) EXPECT_EQ(bios[code * 16 + r], rows[r]) << "code " << code << " row " << r;
@@ -225,7 +212,7 @@ TEST_F(FontTool, SkipsLinesItCannotParse) {
     squeezed[15] = 0x08;
     expect(0xB3, squeezed);
 
-    std::string hzk = slurp(dir / "hzk16");
+    std::string hzk = testing_support::readfile(dir / "hzk16");
     ASSERT_EQ(hzk.size(), 94u * 94u * 32u);
     const char* ah = "\x00\x00\x0E\xFC\xEA\x08\xAA\x08\xAA\xE8\xAA\xA8\xAC\xA8\xAA\xA8"
                      "\xAA\xA8\xAA\xA8\xEA\xE8\xAA\xA8\x0C\x08\x08\x08\x08\x28\x08\x10";
@@ -238,6 +225,13 @@ TEST_F(FontTool, SkipsLinesItCannotParse) {
     box[1] = '\x01';
     box[31] = '\xC0';
     EXPECT_EQ(hzk.substr(record(0xA9, 0xA6), 32), box);
+    // The browser's Chinese system gets Unifont's lines of the characters GB2312 has, as they
+    // were, in code point order: not 'A'..'F' (ASCII), nor U+2502 (GB2312's box line is U+2502
+    // too, so it stays).
+    EXPECT_EQ(testing_support::readfile(dir / "gb2312.hex"),
+              "2015:000000000000000000FF000000000000\n"
+              "2502:80010000000000000000000000000000000000000000000000000000000000C0\n"
+              "554A:00000EFCEA08AA08AAE8AAA8ACA8AAA8AAA8AAA8EAE8AAA80C08080808280810\n");
     // Nothing but those three records.
     for (size_t at : {record(0xB0, 0xA1), record(0xA1, 0xAA), record(0xA9, 0xA6)})
         hzk.replace(at, 32, 32, '\0');
@@ -248,9 +242,10 @@ TEST_F(FontTool, FailsOnInputItCannotUse) {
     std::ofstream(dir / "empty.hex") << "no glyphs here\n";
     for (auto in : {dir / "missing.hex", dir / "empty.hex", dir}) {
         EXPECT_NE(runtool(in), 0) << in;
-        EXPECT_FALSE(slurp(dir / "stderr").empty()) << in;
+        EXPECT_FALSE(testing_support::readfile(dir / "stderr").empty()) << in;
         EXPECT_FALSE(fs::exists(dir / "font.cpp")) << in;
         EXPECT_FALSE(fs::exists(dir / "hzk16")) << in;
+        EXPECT_FALSE(fs::exists(dir / "gb2312.hex")) << in;
     }
     EXPECT_EQ(run(std::string(FONTTOOL) + " 2>/dev/null"), 2);
 }
@@ -258,7 +253,8 @@ TEST_F(FontTool, FailsOnInputItCannotUse) {
 TEST_F(FontTool, FailsWhenItCannotWrite) {
     std::ofstream(dir / "small.hex") << "0041:00000000182424427E424242420000FF\n";
     int status = run(std::string(FONTTOOL) + " " + quoted(dir / "small.hex") + " " +
-                     quoted(dir / "font.cpp") + " " + quoted(dir / "nodir" / "hzk16") + " 2>/dev/null");
+                     quoted(dir / "font.cpp") + " " + quoted(dir / "nodir" / "hzk16") + " " +
+                     quoted(dir / "gb2312.hex") + " 2>/dev/null");
     EXPECT_NE(status, 0);
     EXPECT_FALSE(fs::exists(dir / "font.cpp"));  // no half-made pair left behind
 }

@@ -4,7 +4,6 @@
 #include <png.h>
 #include <sys/wait.h>
 
-#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -14,96 +13,58 @@
 #include <string>
 #include <vector>
 
+#include "support/harness.h"
+#include "support/png.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-using rgb = std::array<uint8_t, 3>;
+using testing_support::image;
 
 // The screen colours as the program shows them (DAC value * 255 / 63, rounded).
-const rgb SOFT[16] = {
-    {0, 0, 0},       {0, 0, 170},     {0, 170, 0},     {0, 170, 170},
-    {170, 0, 0},     {170, 0, 170},   {170, 85, 0},    {194, 194, 194},
-    {130, 130, 130}, {85, 85, 255},   {85, 255, 85},   {85, 255, 255},
-    {255, 85, 85},   {255, 85, 255},  {255, 255, 85},  {227, 227, 227}};
+const uint32_t SOFT[16] = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xC2C2C2,
+    0x828282, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xE3E3E3};
 
-struct picture {
-    int width = 0, height = 0;
-    std::vector<rgb> pixels;
-};
+bool savepng(const fs::path& path, const image& p) { return testing_support::savepng(path.string(), p); }
 
-bool savepng(const fs::path& path, const picture& p) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(p.width);
-    image.height = static_cast<png_uint_32>(p.height);
-    image.format = PNG_FORMAT_RGB;
-    return png_image_write_to_file(&image, path.c_str(), 0, p.pixels.data(), 0, nullptr) != 0;
-}
+image loadpng(const fs::path& path) { return testing_support::loadpng(path.string()).value_or(image{}); }
 
-picture loadpng(const fs::path& path) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    picture p;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return p;
-    image.format = PNG_FORMAT_RGB;
-    p.pixels.resize(image.width * image.height);
-    if (!png_image_finish_read(&image, nullptr, p.pixels.data(), 0, nullptr)) return {};
-    p.width = static_cast<int>(image.width);
-    p.height = static_cast<int>(image.height);
+image fromcolours(int width, int height, const std::vector<int>& numbers) {
+    image p{width, height, {}};
+    for (int n : numbers) p.rgb.push_back(SOFT[n]);
     return p;
-}
-
-picture fromcolours(int width, int height, const std::vector<int>& numbers) {
-    picture p{width, height, {}};
-    for (int n : numbers) p.pixels.push_back(SOFT[n]);
-    return p;
-}
-
-std::string slurp(const fs::path& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
 }
 
 class PicTool : public ::testing::Test {
 protected:
-    fs::path dir;
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("velmorin-pictool-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-               "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    testing_support::scratchfolder scratch;
+    const fs::path& dir = scratch.dir;
     int run(const std::string& mode, const fs::path& in, const fs::path& out) {
         std::string command = std::string(PICTOOL) + " " + mode + " '" + in.string() + "' '" +
                               out.string() + "' 2>'" + (dir / "stderr").string() + "'";
         int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
-    std::string errors() { return slurp(dir / "stderr"); }
+    std::string errors() { return testing_support::readfile(dir / "stderr"); }
 };
 
 }  // namespace
 
 TEST_F(PicTool, RoundTripKeepsEveryPixel) {
     // An odd width, so rows end inside a byte; every colour in every column position.
-    picture p{21, 7, {}};
+    image p{21, 7, {}};
     for (int y = 0; y < p.height; ++y)
-        for (int x = 0; x < p.width; ++x) p.pixels.push_back(SOFT[(x * 5 + y * 3 + x * y) % 16]);
+        for (int x = 0; x < p.width; ++x) p.rgb.push_back(SOFT[(x * 5 + y * 3 + x * y) % 16]);
     ASSERT_TRUE(savepng(dir / "in.png", p));
     ASSERT_EQ(run("topic", dir / "in.png", dir / "pic"), 0) << errors();
     EXPECT_EQ(fs::file_size(dir / "pic"), 6u + 7u * 4u * 3u);
     ASSERT_EQ(run("topng", dir / "pic", dir / "out.png"), 0) << errors();
-    picture back = loadpng(dir / "out.png");
+    image back = loadpng(dir / "out.png");
     EXPECT_EQ(back.width, p.width);
     EXPECT_EQ(back.height, p.height);
-    EXPECT_EQ(back.pixels, p.pixels);
+    EXPECT_EQ(back.rgb, p.rgb);
 }
 
 TEST_F(PicTool, TinyPictureLayoutByteForByte) {
@@ -115,14 +76,14 @@ TEST_F(PicTool, TinyPictureLayoutByteForByte) {
         0xA0, 0xA0, 0x80, 0xC0,  // row 0: planes 3, 2, 1, 0
         0x20, 0x40, 0x60, 0x40,  // row 1
         0x00, 0x00};             // the two bytes the block size counts beyond the rows
-    EXPECT_EQ(slurp(dir / "pic"), std::string(reinterpret_cast<const char*>(expected), sizeof expected));
+    EXPECT_EQ(testing_support::readfile(dir / "pic"), std::string(reinterpret_cast<const char*>(expected), sizeof expected));
 }
 
 TEST_F(PicTool, WideHeaderIsLittleEndian) {
     std::vector<int> numbers(300 * 2, 4);
     ASSERT_TRUE(savepng(dir / "in.png", fromcolours(300, 2, numbers)));
     ASSERT_EQ(run("topic", dir / "in.png", dir / "pic"), 0) << errors();
-    std::string pic = slurp(dir / "pic");
+    std::string pic = testing_support::readfile(dir / "pic");
     ASSERT_EQ(pic.size(), 6u + 2u * 4u * 38u);
     EXPECT_EQ(pic.substr(0, 4), std::string("\x2B\x01\x01\x00", 4));
     // RED is plane 2 alone; the last byte of a plane row has 300 - 296 = 4 pixels.
@@ -132,17 +93,17 @@ TEST_F(PicTool, WideHeaderIsLittleEndian) {
 }
 
 TEST_F(PicTool, PlainGreysAreTakenAsTheSoftenedOnes) {
-    picture plain{3, 1, {{170, 170, 170}, {85, 85, 85}, {255, 255, 255}}};
+    image plain{3, 1, {0xAAAAAA, 0x555555, 0xFFFFFF}};
     ASSERT_TRUE(savepng(dir / "plain.png", plain));
     ASSERT_TRUE(savepng(dir / "soft.png", fromcolours(3, 1, {7, 8, 15})));
     ASSERT_EQ(run("topic", dir / "plain.png", dir / "plain.pic"), 0) << errors();
     ASSERT_EQ(run("topic", dir / "soft.png", dir / "soft.pic"), 0) << errors();
-    EXPECT_EQ(slurp(dir / "plain.pic"), slurp(dir / "soft.pic"));
+    EXPECT_EQ(testing_support::readfile(dir / "plain.pic"), testing_support::readfile(dir / "soft.pic"));
 }
 
 TEST_F(PicTool, ForeignColourIsRefusedNamingThePixel) {
-    picture p = fromcolours(4, 3, std::vector<int>(12, 7));
-    p.pixels[1 * 4 + 2] = {194, 194, 195};  // one step off LIGHTGRAY
+    image p = fromcolours(4, 3, std::vector<int>(12, 7));
+    p.rgb[1 * 4 + 2] = 0xC2C2C3;  // one step off LIGHTGRAY
     ASSERT_TRUE(savepng(dir / "in.png", p));
     EXPECT_NE(run("topic", dir / "in.png", dir / "pic"), 0);
     EXPECT_NE(errors().find("(2, 1)"), std::string::npos) << errors();
@@ -150,14 +111,14 @@ TEST_F(PicTool, ForeignColourIsRefusedNamingThePixel) {
 }
 
 TEST_F(PicTool, TransparentPixelIsRefused) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = 2;
-    image.height = 1;
-    image.format = PNG_FORMAT_RGBA;
+    png_image png;
+    std::memset(&png, 0, sizeof png);
+    png.version = PNG_IMAGE_VERSION;
+    png.width = 2;
+    png.height = 1;
+    png.format = PNG_FORMAT_RGBA;
     const uint8_t pixels[] = {0, 0, 0, 255, 0, 0, 0, 0};
-    ASSERT_TRUE(png_image_write_to_file(&image, (dir / "in.png").c_str(), 0, pixels, 0, nullptr));
+    ASSERT_TRUE(png_image_write_to_file(&png, (dir / "in.png").c_str(), 0, pixels, 0, nullptr));
     EXPECT_NE(run("topic", dir / "in.png", dir / "pic"), 0);
     EXPECT_NE(errors().find("(1, 0)"), std::string::npos) << errors();
 }
@@ -176,7 +137,7 @@ TEST_F(PicTool, PictureOf64KiBOrMoreIsRefused) {
 TEST_F(PicTool, BadInputsAreRefused) {
     ASSERT_TRUE(savepng(dir / "in.png", fromcolours(3, 2, {15, 1, 12, 0, 7, 10})));
     ASSERT_EQ(run("topic", dir / "in.png", dir / "good.pic"), 0) << errors();
-    std::string good = slurp(dir / "good.pic");
+    std::string good = testing_support::readfile(dir / "good.pic");
     std::ofstream(dir / "short.pic", std::ios::binary) << good.substr(0, 11);
     std::ofstream(dir / "header.pic", std::ios::binary) << good.substr(0, 3);
     std::ofstream(dir / "big.pic", std::ios::binary) << std::string(65536, '\0');
@@ -192,5 +153,5 @@ TEST_F(PicTool, BadInputsAreRefused) {
     // Without the two trailing bytes the rows are all there still.
     std::ofstream(dir / "rows.pic", std::ios::binary) << good.substr(0, 12);
     ASSERT_EQ(run("topng", dir / "rows.pic", dir / "rows.png"), 0) << errors();
-    EXPECT_EQ(loadpng(dir / "rows.png").pixels, fromcolours(3, 2, {15, 1, 12, 0, 7, 10}).pixels);
+    EXPECT_EQ(loadpng(dir / "rows.png").rgb, fromcolours(3, 2, {15, 1, 12, 0, 7, 10}).rgb);
 }

@@ -8,14 +8,9 @@
 #include <sstream>
 #include <string>
 
-namespace {
+#include "support/harness.h"
 
-std::string slurp(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
+namespace {
 
 }  // namespace
 
@@ -28,7 +23,7 @@ TEST(ShippedPictures, FitBesideTheirDialogsTexts) {
         {"test2.pic", 200, 175, 414, 230},
     };
     for (auto c : cases) {
-        std::string pic = slurp(std::string(PICTURES) + "/" + c.name);
+        std::string pic = testing_support::readfile(std::string(PICTURES) + "/" + c.name);
         ASSERT_GE(pic.size(), 4u) << c.name;
         auto word = [&](size_t at) { return static_cast<uint8_t>(pic[at]) | static_cast<uint8_t>(pic[at + 1]) << 8; };
         int width = word(0) + 1, height = word(2) + 1;

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "support/harness.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -35,13 +37,6 @@ std::optional<std::string> convert(const std::string& text, const char* to, cons
     if (done == static_cast<size_t>(-1) || inleft != 0) return std::nullopt;
     out.resize(out.size() - outleft);
     return out;
-}
-
-std::string slurp(const fs::path& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
 }
 
 std::vector<fs::path> shippedtexts() {
@@ -134,7 +129,7 @@ TEST(ShippedTexts, NamesFitAListRow) {
 
 TEST(ShippedTexts, ContentsAreWholeGb2312Text) {
     for (const auto& path : shippedtexts())
-        EXPECT_EQ(textproblem(slurp(path)), "") << path.filename().string();
+        EXPECT_EQ(textproblem(testing_support::readfile(path)), "") << path.filename().string();
 }
 
 }  // namespace

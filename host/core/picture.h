@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/sdl/layout.h"
+#include "host/core/layout.h"
 #include "pc/pc.h"
 
 namespace host {
@@ -32,6 +32,9 @@ public:
     // parts of the screen that differ from the last look: bands of rows apart from each
     // other, so that a few small changes far apart are painted and sent as small areas.
     std::vector<area> refresh();
+    // The input method's bar (host/core's band) laid over the frame from the next look on;
+    // video memory never holds it.
+    void overlay(std::vector<uint8_t> band);
     // The 16 colours of the last look, 0xRRGGBB.
     const uint32_t* colours() const { return rgb_; }
 
@@ -43,6 +46,8 @@ public:
 
 private:
     std::vector<uint8_t> screen_;  // colour numbers, 640 per row
+    std::vector<uint8_t> band_;    // the bar over it
+    bool newband_ = false;
     uint32_t rgb_[16] = {};
     pc::pointerview pointer_{false, 0, 0};
     uint64_t changes_ = 0;

@@ -1,6 +1,8 @@
 // The window's picture: the PC's frame, change detection, scaled painting with the pointer
 // drawn over it.
-#include "host/sdl/picture.h"
+#include "host/core/picture.h"
+
+#include "host/core/bar.h"
 
 #include <algorithm>
 #include <cstring>
@@ -64,13 +66,21 @@ picture::picture() : screen_(size_t(WIDTH) * HEIGHT, 0) {}
 std::vector<area> picture::refresh() {
     std::vector<area> changed;
     const uint64_t changes = pc::videochanges();
-    if (fresh_ || changes != changes_) {
+    if (fresh_ || changes != changes_ || newband_) {
+        const bool bandrows = newband_;
+        newband_ = false;
         area band;  // in columns of eight pixels while it grows
         uint8_t composed[WIDTH];
         for (int y = 0; y < HEIGHT; ++y) {
             // Only the rows written since the last look are composed again.
-            if (!fresh_ && pc::rowchanged(y) <= changes_) continue;
+            const bool inband = y >= BAR_TOP && y < BAR_TOP + BAR_ROWS;
+            if (!fresh_ && pc::rowchanged(y) <= changes_ && !(bandrows && inband)) continue;
             pc::framerows(composed, y, 1);
+            if (inband && band_.size() == size_t(BAR_WIDTH) * BAR_ROWS) {
+                const uint8_t* bar = band_.data() + size_t(y - BAR_TOP) * BAR_WIDTH;
+                for (int x = 0; x < WIDTH; ++x)
+                    if (bar[x] != BAR_CLEAR) composed[x] = bar[x];
+            }
             uint8_t* row = screen_.data() + size_t(y) * WIDTH;
             int left = WIDTH / 8, right = -1;
             for (int column = 0; column < WIDTH / 8; ++column) {
@@ -104,6 +114,11 @@ std::vector<area> picture::refresh() {
     if (fresh_) changed = {WHOLESCREEN};
     fresh_ = false;
     return changed;
+}
+
+void picture::overlay(std::vector<uint8_t> band) {
+    band_ = std::move(band);
+    newband_ = true;
 }
 
 area picture::paint(uint32_t* target, int pitch, const viewport& view, const area& part,

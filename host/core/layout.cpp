@@ -1,5 +1,5 @@
 // The picture's place in the window and the mapping of window points to screen pixels.
-#include "host/sdl/layout.h"
+#include "host/core/layout.h"
 
 #include <algorithm>
 

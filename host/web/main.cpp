@@ -1,0 +1,150 @@
+// velmorin-uc and velmorin-hz in the browser: the play folder made ready, the program run on
+// the browser host, and the functions the page calls.
+#include <emscripten.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "host/web/webhost.h"
+#include "shell/entry.h"
+#include "textimport/textimport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using host::web::webhost;
+
+const fs::path PLAY = "/play";        // the play folder, in the browser's storage
+const fs::path SHIPPED = "/shipped";  // the texts and pictures that come with the page
+const fs::path UNIFONT = "/system/unifont.hex";  // the Chinese system's glyphs (velmorin-uc)
+
+webhost* current = nullptr;
+std::string buffer;   // what the page hands over: key codes, text, a file's bytes
+std::string message;  // what the page reads back
+
+EM_JS(void, pageended, (int status), { Module.velmorinEnded(status); });
+EM_JS(bool, pagestorage, (), { return Module.velmorinStorage; });
+
+// A file written whole under a name of its own, then renamed over the target: the folder
+// never holds half of it.
+bool writewhole(const fs::path& target, std::string_view bytes) {
+    const fs::path part = target.string() + ".part";
+    {
+        std::ofstream out(part, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), std::streamsize(bytes.size()));
+        if (!out.flush()) {
+            std::error_code ec;
+            fs::remove(part, ec);
+            return false;
+        }
+    }
+    std::error_code ec;
+    fs::rename(part, target, ec);
+    if (ec) fs::remove(part, ec);
+    return !ec;
+}
+
+}  // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE char* vm_buffer(int size) {
+    buffer.assign(size_t(size), '\0');
+    return buffer.data();
+}
+EMSCRIPTEN_KEEPALIVE const char* vm_message() { return message.c_str(); }
+
+// 1 when the page should keep the key from the browser.
+EMSCRIPTEN_KEEPALIVE int vm_key(int symbol, int flags, int down) {
+    return current && current->key(buffer.c_str(), char32_t(symbol), unsigned(flags), down != 0);
+}
+EMSCRIPTEN_KEEPALIVE void vm_text() {
+    if (current) current->text(buffer.c_str());
+}
+EMSCRIPTEN_KEEPALIVE void vm_composition(int composing) {
+    if (!current) return;
+    if (composing)
+        current->compositionstart();
+    else
+        current->compositionend();
+}
+EMSCRIPTEN_KEEPALIVE void vm_mouse(int x, int y, int buttons) {
+    if (current) current->mouse(x, y, uint16_t(buttons));
+}
+EMSCRIPTEN_KEEPALIVE void vm_saved(int ok) {
+    if (current) current->saved(ok != 0);
+}
+// 0 saved, 1 saving, 2 the last save failed, 3 no storage.
+EMSCRIPTEN_KEEPALIVE int vm_storage() { return current ? int(current->storage()) : 3; }
+
+// The buffer's bytes as a practice text of the player's own, named after `name` (in the
+// buffer after the bytes, `namestart` on); 1 when it was added. The message says what happened.
+EMSCRIPTEN_KEEPALIVE int vm_addtext(int namestart, int flags) {
+    const std::string_view bytes(buffer.data(), size_t(namestart));
+    const std::string name = buffer.substr(size_t(namestart));
+    const textimport::textname named = textimport::nametext(name);
+    if (!named.refusal.empty()) {
+        message = named.refusal;
+        return 0;
+    }
+    textimport::options how;
+    how.skip = flags & 1;
+    how.fullwidth = flags & 2;
+    const textimport::conversion made = textimport::convert(bytes, how);
+    if (!made.made) {
+        message.clear();
+        for (const std::string& line : made.messages) message += line + "\n";
+        return 0;
+    }
+    const fs::path target = PLAY / named.file;
+    std::error_code ec;
+    if (fs::exists(target, ec)) {
+        message = "there is a text " + named.file + " already";
+        return 0;
+    }
+    if (!writewhole(target, made.text)) {
+        message = "cannot write " + named.file + " into the play folder";
+        return 0;
+    }
+    message = "added " + named.file + ": " + std::to_string(made.characters) + " characters, read as " +
+              textimport::encodingname(made.read);
+    if (made.skipped) message += ", " + std::to_string(made.skipped) + " characters GB2312 lacks dropped";
+    if (current) current->savefolder();
+    return 1;
+}
+
+// The buffer's bytes as the records file, once checked; 1 when they were put back.
+EMSCRIPTEN_KEEPALIVE int vm_putrecords() {
+    message = host::web::recordsrefusal(buffer);
+    if (!message.empty()) {
+        message = "not a records file: " + message;
+        return 0;
+    }
+    if (!writewhole(PLAY / "test.dat", buffer)) {
+        message = "cannot write test.dat into the play folder";
+        return 0;
+    }
+    message = "the records are back";
+    if (current) current->savefolder();
+    return 1;
+}
+
+}  // extern "C"
+
+int main() {
+    std::vector<std::string> failed;
+    host::web::fillfolder(SHIPPED, PLAY, failed);
+    for (const std::string& name : failed) std::fprintf(stderr, "velmorin: cannot copy %s\n", name.c_str());
+    static webhost page(pagestorage());
+    current = &page;
+    pc::poweronsettings settings;
+    settings.directory = PLAY.string();
+    settings.unifont = UNIFONT.string();
+    pc::poweron(page, settings);
+    const int status = pc::run(velmorin);
+    pageended(status);
+    return status;
+}

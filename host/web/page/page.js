@@ -1,0 +1,218 @@
+// The page around the game: the canvas the host draws into, keys, the input method's text and
+// the pointer into the program, the play folder in IndexedDB, the player's files, the ending.
+'use strict';
+(function () {
+  const $ = id => document.getElementById(id);
+  const canvas = $('screen'), field = $('field'), stage = $('stage');
+  const context = canvas.getContext('2d', { alpha: false });
+  const PLAY = '/play';
+  let image = null, running = false;
+
+  function say(text) { $('message').textContent = text; }
+  function wake() { if (Module.velmorinWake) Module.velmorinWake(); }
+  // A string into the program's buffer, as UTF-8.
+  function put(text) {
+    const size = lengthBytesUTF8(text) + 1;
+    stringToUTF8(text, Module._vm_buffer(size), size);
+  }
+  function putbytes(bytes) { Module.HEAPU8.set(bytes, Module._vm_buffer(bytes.length)); }
+
+  function storagenote() {
+    const note = $('storage');
+    const state = running ? Module._vm_storage() : (Module.velmorinStorage ? 0 : 3);
+    if (state === 3) {
+      note.textContent = 'This browser gives the page no storage (a private window or a sandboxed frame): ' +
+        'you can play, but your records and texts will not be kept.';
+    } else if (state === 2) {
+      note.textContent = 'Saving to the browser\'s storage failed: the last change is not kept, ' +
+        'and what was stored before it is unchanged.';
+    } else {
+      note.textContent = '';
+    }
+    note.hidden = note.textContent === '';
+  }
+
+  // Whether IndexedDB opens at all: a sandboxed frame throws, a refusing private window errs.
+  function probestorage() {
+    return new Promise(resolve => {
+      setTimeout(() => resolve(false), 3000);
+      try {
+        const request = indexedDB.open('velmorin-probe');
+        request.onsuccess = () => { request.result.close(); resolve(true); };
+        request.onerror = () => resolve(false);
+      } catch (e) {
+        resolve(false);
+      }
+    });
+  }
+
+  function preparefolder() {
+    FS.mkdir(PLAY);
+    addRunDependency('play');
+    probestorage().then(usable => {
+      if (!usable) return ready(false);
+      FS.mount(IDBFS, {}, PLAY);
+      FS.syncfs(true, error => {
+        if (error) FS.unmount(PLAY);
+        ready(!error);
+      });
+    });
+    function ready(stored) {
+      Module.velmorinStorage = stored;
+      storagenote();
+      removeRunDependency('play');
+    }
+  }
+
+  window.Module = {
+    velmorinStorage: false,
+    velmorinWake: null,
+    velmorinFrames: 0,
+    preRun: [preparefolder],
+    onRuntimeInitialized() { running = true; },
+    velmorinShow(heap, pixels, x, y, w, h) {
+      if (!image || image.data.buffer !== heap.buffer)
+        image = new ImageData(new Uint8ClampedArray(heap.buffer, pixels, 640 * 480 * 4), 640, 480);
+      context.putImageData(image, 0, 0, x, y, w, h);
+      if (!Module.velmorinFrames++) window.velmorinFirstFrame = performance.now();
+    },
+    velmorinSave() {
+      FS.syncfs(false, error => {
+        Module._vm_saved(error ? 0 : 1);
+        storagenote();
+      });
+    },
+    velmorinPrint(text) { $('output').textContent += text; },
+    velmorinEnded(status) {
+      running = false;
+      window.velmorinStatus = status;
+      $('ended').hidden = false;
+      $('again').focus();
+    },
+  };
+
+  function flags(e) {
+    return (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0) | (e.metaKey ? 8 : 0) |
+      (e.getModifierState && e.getModifierState('NumLock') ? 16 : 0);
+  }
+  function key(e, down) {
+    if (!running) return false;
+    put(e.code);
+    const symbol = e.key && [...e.key].length === 1 ? e.key.codePointAt(0) : 0;
+    const taken = Module._vm_key(symbol, flags(e), down ? 1 : 0);
+    wake();
+    return taken;
+  }
+  function text(typed) {
+    if (!running || !typed) return;
+    put(typed);
+    Module._vm_text();
+    wake();
+  }
+
+  document.addEventListener('keydown', e => {
+    if (e.target !== field && e.target !== document.body) return;
+    if (e.code === 'Enter' || e.code === 'NumpadEnter') {
+      if (e.altKey) {
+        e.preventDefault();
+        if (!e.repeat) fullscreen();
+        return;
+      }
+    }
+    if (e.isComposing || e.keyCode === 229) return;  // the input method's own keys
+    if (key(e, true)) e.preventDefault();
+  });
+  document.addEventListener('keyup', e => {
+    if ((e.target === field || e.target === document.body) && !e.isComposing) key(e, false);
+  });
+  field.addEventListener('compositionstart', () => { if (running) Module._vm_composition(1); });
+  field.addEventListener('compositionend', e => {
+    if (running) Module._vm_composition(0);
+    text(e.data);
+    field.value = '';
+  });
+  field.addEventListener('input', e => {
+    if (e.isComposing || e.inputType === 'insertCompositionText') return;
+    text(e.data != null ? e.data : field.value);
+    field.value = '';
+  });
+
+  function mouse(e) {
+    if (!running) return;
+    const r = canvas.getBoundingClientRect();
+    const x = Math.min(639, Math.max(0, Math.floor((e.clientX - r.left) * 640 / r.width)));
+    const y = Math.min(479, Math.max(0, Math.floor((e.clientY - r.top) * 480 / r.height)));
+    Module._vm_mouse(x, y, e.buttons & 7);
+    wake();
+  }
+  canvas.addEventListener('pointermove', mouse);
+  canvas.addEventListener('pointerdown', e => {
+    e.preventDefault();
+    field.focus();
+    canvas.setPointerCapture(e.pointerId);
+    mouse(e);
+  });
+  canvas.addEventListener('pointerup', mouse);
+  canvas.addEventListener('contextmenu', e => e.preventDefault());
+
+  // The largest whole number of device pixels per screen pixel that fits, for crisp pixels.
+  function fit() {
+    const ratio = window.devicePixelRatio || 1;
+    const full = document.fullscreenElement === stage;
+    const room = full ? [innerWidth, innerHeight]
+      : [stage.clientWidth || innerWidth, innerHeight - $('help').offsetHeight - $('files').offsetHeight - 24];
+    const scale = Math.min(room[0] * ratio / 640, room[1] * ratio / 480);
+    const whole = scale >= 1 ? Math.floor(scale) : scale;
+    canvas.style.width = 640 * whole / ratio + 'px';
+    canvas.style.height = 480 * whole / ratio + 'px';
+  }
+  function fullscreen() {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else stage.requestFullscreen().catch(() => say('The browser refused fullscreen.'));
+    field.focus();
+  }
+  window.addEventListener('resize', fit);
+  document.addEventListener('fullscreenchange', fit);
+  $('fullscreen').addEventListener('click', fullscreen);
+
+  $('again').addEventListener('click', () => location.reload());
+
+  $('textfile').addEventListener('change', async e => {
+    const file = e.target.files[0];
+    e.target.value = '';
+    if (!file || !running) return;
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    const name = file.name.replace(/\.[^.]*$/, '');
+    const nameBytes = new TextEncoder().encode(name);
+    const all = new Uint8Array(bytes.length + nameBytes.length);
+    all.set(bytes);
+    all.set(nameBytes, bytes.length);
+    putbytes(all);
+    const added = Module._vm_addtext(bytes.length, $('skip').checked ? 1 : 0);
+    say((added ? '' : file.name + ': ') + UTF8ToString(Module._vm_message()) +
+      (added ? '. The game lists it from its next start.' : ''));
+    field.focus();
+  });
+  $('download').addEventListener('click', () => {
+    let bytes;
+    try { bytes = FS.readFile(PLAY + '/test.dat'); } catch (e) { return say('No records yet: the game has its default table.'); }
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+    link.download = 'test.dat';
+    link.click();
+    setTimeout(() => URL.revokeObjectURL(link.href), 1000);
+    field.focus();
+  });
+  $('recordsfile').addEventListener('change', async e => {
+    const file = e.target.files[0];
+    e.target.value = '';
+    if (!file || !running) return;
+    putbytes(new Uint8Array(await file.arrayBuffer()));
+    const taken = Module._vm_putrecords();
+    say(UTF8ToString(Module._vm_message()) + (taken ? '; the game shows them from its next start.' : '.'));
+    field.focus();
+  });
+
+  fit();
+  field.focus();
+})();

@@ -1,0 +1,134 @@
+"""A small DevTools-protocol client for the browser tests: a static server for the site, Debian's
+chromium-headless-shell on a fresh profile, a page to drive, and the canvas read back."""
+import base64
+import functools
+import http.server
+import json
+import os
+import shutil
+import subprocess
+import tempfile
+import threading
+import time
+import urllib.request
+
+import websocket
+
+
+class Site:
+    """The site folder on a plain static server, on a free port of 127.0.0.1."""
+
+    def __init__(self, folder):
+        handler = functools.partial(Quiet, directory=folder)
+        self.server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+        self.url = f'http://127.0.0.1:{self.server.server_address[1]}/'
+
+    def close(self):
+        self.server.shutdown()
+
+
+class Quiet(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+class Browser:
+    def __init__(self):
+        self.profile = tempfile.mkdtemp(prefix='velmorin-chromium-')
+        self.process = subprocess.Popen(
+            ['chromium-headless-shell', '--remote-debugging-port=0', f'--user-data-dir={self.profile}',
+             '--no-sandbox', '--no-first-run', '--disable-gpu', 'about:blank'],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        port_file = os.path.join(self.profile, 'DevToolsActivePort')
+        for _ in range(200):
+            if os.path.exists(port_file) and open(port_file).read().count('\n') >= 1:
+                break
+            time.sleep(0.05)
+        self.port = int(open(port_file).read().split('\n')[0])
+
+    def page(self):
+        request = urllib.request.Request(f'http://127.0.0.1:{self.port}/json/new?about:blank', method='PUT')
+        target = json.load(urllib.request.urlopen(request))
+        return Page(target['webSocketDebuggerUrl'])
+
+    def close(self):
+        self.process.kill()
+        self.process.wait()
+        shutil.rmtree(self.profile, ignore_errors=True)
+
+
+class Page:
+    def __init__(self, url):
+        self.socket = websocket.create_connection(url, timeout=30, suppress_origin=True)
+        self.next = 0
+        self.events = []
+        self.call('Page.enable')
+        self.call('Runtime.enable')
+
+    def call(self, method, **params):
+        self.next += 1
+        ident = self.next
+        self.socket.send(json.dumps({'id': ident, 'method': method, 'params': params}))
+        while True:
+            message = json.loads(self.socket.recv())
+            if message.get('id') == ident:
+                if 'error' in message:
+                    raise RuntimeError(f'{method}: {message["error"]}')
+                return message.get('result', {})
+            self.events.append(message)
+
+    def evaluate(self, expression):
+        result = self.call('Runtime.evaluate', expression=expression, returnByValue=True, awaitPromise=True)
+        if 'exceptionDetails' in result:
+            raise RuntimeError(f'{expression}: {result["exceptionDetails"]}')
+        return result['result'].get('value')
+
+    def wait(self, expression, timeout=20, what=None):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            value = self.evaluate(expression)
+            if value:
+                return value
+            time.sleep(0.02)
+        raise AssertionError(f'timed out waiting for {what or expression}')
+
+    def open(self, url, before=None):
+        if before:
+            self.call('Page.addScriptToEvaluateOnNewDocument', source=before)
+        self.call('Page.navigate', url=url)
+        self.wait('window.Module && Module.velmorinFrames > 0', what='the first frame')
+
+    def key(self, code, key, keycode, modifiers=0):
+        """A key the game takes by itself (Enter, Esc, Tab, arrows): down and up."""
+        for kind in ('rawKeyDown', 'keyUp'):
+            self.call('Input.dispatchKeyEvent', type=kind, code=code, key=key,
+                      windowsVirtualKeyCode=keycode, modifiers=modifiers)
+
+    def type(self, text):
+        """Letters typed one key at a time, each its key down, its text and its key up."""
+        for c in text:
+            code = 'Key' + c.upper() if c.isalpha() else ('Space' if c == ' ' else 'Digit' + c)
+            vk = ord(c.upper()) if c != ' ' else 32
+            self.call('Input.dispatchKeyEvent', type='keyDown', code=code, key=c, text=c,
+                      windowsVirtualKeyCode=vk)
+            self.call('Input.dispatchKeyEvent', type='keyUp', code=code, key=c, windowsVirtualKeyCode=vk)
+
+    def ime(self, composing, committed):
+        """An input method's composition shown, then its text committed."""
+        self.call('Input.imeSetComposition', text=composing, selectionStart=len(composing),
+                  selectionEnd=len(composing))
+        self.call('Input.insertText', text=committed)
+
+    def pixels(self):
+        """The canvas's 640 x 480 pixels as rows of (r, g, b)."""
+        data = self.evaluate(
+            "(() => { const c = document.getElementById('screen');"
+            " const d = c.getContext('2d').getImageData(0, 0, 640, 480).data;"
+            " let s = ''; for (let i = 0; i < d.length; i += 4)"
+            " s += String.fromCharCode(d[i], d[i + 1], d[i + 2]); return btoa(s); })()")
+        raw = base64.b64decode(data)
+        return [[tuple(raw[(y * 640 + x) * 3:(y * 640 + x) * 3 + 3]) for x in range(640)] for y in range(480)]
+
+    def close(self):
+        self.socket.close()

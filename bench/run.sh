@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# The desktop host's benchmark, in a window under Xvfb: for the polling routine (bench/poller.cpp),
-# for velmorin-hz's name entry and for velmorin-hz in a running test with its clock ticking, the
-# CPU time used per second of wall time while it waits with no input, the time from each SDL key
-# event to the presented frame that shows its whole effect, and the time from process start to
-# the first presented frame. Ends with status 1 if a figure misses its bound. BENCH_KEYS (default 200) and
-# BENCH_IDLE (seconds, default 10) set the sample sizes, BENCH_BUILD the build directory.
+# The desktop host's benchmark, in a window under Xvfb: for the polling routine (bench/poller.cpp)
+# and for velmorin-hz at its name entry, its main menu, its list of practice files and in a
+# running test with its clock ticking, the CPU time used per second of wall time while it waits
+# with no input and the resident memory then, the time from each SDL key event to the presented
+# frame that shows its whole effect, and the time from process start to the first presented
+# frame (median of BENCH_STARTS starts, default 10). Each figure is printed with its bound; the
+# status is 1 if one misses it. BENCH_KEYS (default 200) and BENCH_IDLE (seconds, default 10) set
+# the sample sizes, BENCH_BUILD the build directory.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BENCH_BUILD:-$root/build/bench}
@@ -20,7 +22,15 @@ fi
 bench=$build/host/sdl/velmorin-bench
 keys=${BENCH_KEYS:-200}
 idle=${BENCH_IDLE:-10}
+starts=${BENCH_STARTS:-10}
 failed=0
+
+# Bounds of the figures.
+CPU_BOUND=0.1           # % of one core while waiting
+START_BOUND=60          # ms from process start to the first frame, median
+KEY_MEDIAN_BOUND=0.38   # ms from key event to frame
+KEY_P99_BOUND=1         # ms
+RSS_BOUND=14            # MiB resident at the name entry
 
 # Nanoseconds on a CPU so far, all threads of a process.
 cputime() {
@@ -68,14 +78,21 @@ characters() {
 
 # Ways to the state that is measured, once the window is up.
 started() { :; }
-runningtest() {
-    # A name and Enter; Enter on "测试"; Enter confirms the first practice file of the list.
-    xdotool key --delay 100 v e l Return
+mainmenu() { xdotool key --delay 100 v e l Return; }  # a name and Enter
+practicelist() {
+    mainmenu
     sleep 0.5
-    xdotool key Return
-    sleep 0.5
-    xdotool key Return
+    xdotool key Return  # Enter on "测试"
 }
+runningtest() {
+    practicelist
+    sleep 0.5
+    xdotool key Return  # Enter confirms the first practice file of the list
+}
+none() { :; }
+
+# Resident memory of a process in MiB.
+resident() { awk '$1 == "VmRSS:" { printf "%.1f", $2 / 1024 }' "/proc/$1/status"; }
 
 # measure TITLE DIRECTORY PREPARE TYPE [ARGUMENTS]: one subject, started in DIRECTORY, brought
 # to the state to measure by PREPARE, typed into by TYPE.
@@ -94,12 +111,13 @@ measure() {
     "$prepare"
     sleep 1
 
-    local c0 c1 t0 t1 before
+    local c0 c1 t0 t1 before rss
     c0=$(cputime "$pid")
     t0=$(date +%s%N)
     sleep "$idle"
     c1=$(cputime "$pid")
     t1=$(date +%s%N)
+    rss=$(resident "$pid")
 
     before=$(grep -c '^key ' "$trace" || true)  # the keys of PREPARE
     "$type"
@@ -107,11 +125,10 @@ measure() {
     kill -TERM "$pid"
     wait "$pid" || true
 
-    local first
-    first=$(awk '$1 == "firstframe" { print $2 }' "$trace")
     echo "$title"
-    check "process start to first frame" "$(awk -v a="$start" -v b="$first" 'BEGIN { printf "%.1f", (b - a) / 1e6 }')" 150 ms
-    check "CPU while waiting, % of one core" "$(awk -v c="$((c1 - c0))" -v t="$((t1 - t0))" 'BEGIN { printf "%.2f", 100 * c / t }')" 1 %
+    check "CPU while waiting, % of one core" "$(awk -v c="$((c1 - c0))" -v t="$((t1 - t0))" 'BEGIN { printf "%.3f", 100 * c / t }')" "$CPU_BOUND" %
+    if [ "$rssbound" ]; then check "resident memory" "$rss" "$rssbound" MiB; else printf '  %-34s %10s %-3s\n' "resident memory" "$rss" MiB; fi
+    [ "$type" = none ] && return
     awk -v skip="$before" '$1 == "key" && ++k > skip { print $2 }' "$trace" | sort -n >"$dir/latencies"
     local n median p99
     n=$(wc -l <"$dir/latencies")
@@ -124,8 +141,31 @@ measure() {
     p99=$(awk -v n="$n" 'NR == int((99 * n + 99) / 100) { printf "%.2f", $1 / 1000 }' "$dir/latencies")
     echo "  keys shown: $n of $keys"
     [ "$n" -eq "$keys" ] || failed=1
-    check "key event to frame, median" "$median" 2 ms
-    check "key event to frame, 99th percentile" "$p99" 5 ms
+    check "key event to frame, median" "$median" "$KEY_MEDIAN_BOUND" ms
+    check "key event to frame, 99th percentile" "$p99" "$KEY_P99_BOUND" ms
+}
+
+# startup TITLE DIRECTORY [ARGUMENTS]: the median over $starts starts of the time from process
+# start to the first presented frame.
+startup() {
+    local title=$1 dir=$2 i start pid first
+    shift 2
+    cd "$dir"
+    : >"$dir/starts"
+    for ((i = 0; i < starts; ++i)); do
+        rm -f "$dir/start.trace"
+        start=$(date +%s%N)
+        "$bench" --trace "$dir/start.trace" "$@" &
+        pid=$!
+        until grep -q '^firstframe' "$dir/start.trace" 2>/dev/null; do sleep 0.01; done
+        first=$(awk '$1 == "firstframe" { print $2 }' "$dir/start.trace")
+        kill -TERM "$pid"
+        wait "$pid" || true
+        awk -v a="$start" -v b="$first" 'BEGIN { printf "%.1f\n", (b - a) / 1e6 }' >>"$dir/starts"
+    done
+    echo "$title"
+    check "process start to first frame, median" \
+        "$(sort -n "$dir/starts" | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')" "$START_BOUND" ms
 }
 
 work=$(mktemp -d)
@@ -140,10 +180,22 @@ play() {
 }
 
 mkdir "$work/poller"
+rssbound=
 measure "polling routine" "$work/poller" started letters
 
+play "$work/starts"
+startup "velmorin-hz, $starts starts" "$work/starts" --program
+
 play "$work/program"
+rssbound=$RSS_BOUND
 measure "velmorin-hz, name entry" "$work/program" started letters --program
+rssbound=
+
+play "$work/menu"
+measure "velmorin-hz, main menu" "$work/menu" mainmenu none --program
+
+play "$work/list"
+measure "velmorin-hz, list of practice files" "$work/list" practicelist none --program
 
 play "$work/test"
 measure "velmorin-hz, running test" "$work/test" runningtest characters --program

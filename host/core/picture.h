@@ -46,7 +46,6 @@ public:
 
 private:
     std::vector<uint8_t> screen_;  // colour numbers, 640 per row
-    std::vector<uint8_t> next_;    // the frame of this look, before it is taken into screen_
     std::vector<uint8_t> band_;    // the bar over it
     bool newband_ = false;
     uint32_t rgb_[16] = {};

@@ -11,33 +11,7 @@ set -euo pipefail
 program=$(realpath "$1")
 built=$(realpath "$2")
 imedata=$(realpath "$3")
-for tool in Xvfb xdotool xwd python3 iconv; do
-    command -v "$tool" >/dev/null || { echo "FAIL: no $tool (tools/deps.sh installs it)" >&2; exit 1; }
-done
-
-work=$(mktemp -d)
-server=""
-game=""
-stop() {
-    if [ -n "$game" ]; then
-        kill -TERM "$game" 2>/dev/null || true
-        wait "$game" 2>/dev/null || true
-    fi
-    if [ -n "$server" ]; then
-        kill -TERM "$server" 2>/dev/null || true
-        wait "$server" 2>/dev/null || true
-    fi
-    game=""
-    server=""
-}
-trap 'stop; rm -rf "$work"' EXIT
-# SDL's session-bus library leaks one allocation of its own at the end (there is no bus here).
-printf 'leak:libdbus-1.so\n' >"$work/leaks.supp"
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
+. "$(dirname "$0")/desktop.sh" Xvfb xdotool xwd python3 iconv
 
 # The model line, each character with the keys that type it in a fresh play folder: its
 # pinyin and the selection key of its place on the first candidate page (no syllable twice,
@@ -100,16 +74,6 @@ print('bar', bar.hexdigest())
 EOF
 }
 
-# within SECONDS COMMAND...: true as soon as COMMAND succeeds, false after SECONDS.
-within() {
-    local tries=$(($1 * 4))
-    shift
-    for _ in $(seq "$tries"); do
-        "$@" && return 0
-        sleep 0.25
-    done
-    return 1
-}
 # every TEST CELLS: true when each of the 30 cells of a cells line passes TEST (with its
 # numbers of right, wrong and black pixels).
 every() {
@@ -141,8 +105,7 @@ run() {
 
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display" 2>/dev/null &
     server=$!
-    for _ in $(seq 200); do [ -s "$display" ] && break; sleep 0.05; done
-    [ -s "$display" ] || { fail "$method: Xvfb did not start"; stop; return; }
+    within 10 test -s "$display" || { fail "$method: Xvfb did not start"; stop; return; }
     local screen=":$(cat "$display")"
     (cd "$play" && exec env -u DBUS_SESSION_BUS_ADDRESS -u XMODIFIERS -u GTK_IM_MODULE \
         -u QT_IM_MODULE -u SDL_IM_MODULE -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER \

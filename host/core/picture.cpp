@@ -66,13 +66,22 @@ picture::picture() : screen_(size_t(WIDTH) * HEIGHT, 0), next_(screen_.size(), 0
 std::vector<area> picture::refresh() {
     std::vector<area> changed;
     const uint64_t changes = pc::videochanges();
-    if (fresh_ || changes != changes_ || newband_) {
+    const bool newframe = fresh_ || changes != changes_;
+    if (newframe || newband_) {
         changes_ = changes;
         newband_ = false;
-        pc::frame(next_.data());
+        // A new bar alone over the same frame: only the band's rows are looked at again, from
+        // the frame's own pixels under it.
+        uint8_t* under = next_.data() + size_t(BAR_TOP) * WIDTH;
+        if (newframe) {
+            pc::frame(next_.data());
+            under_.assign(under, under + size_t(BAR_ROWS) * WIDTH);
+        } else {
+            std::copy(under_.begin(), under_.end(), under);
+        }
         overlaybar(next_.data(), band_);
         area band;  // in columns of eight pixels while it grows
-        for (int y = 0; y < HEIGHT; ++y) {
+        for (int y = newframe ? 0 : BAR_TOP; y < HEIGHT; ++y) {
             uint8_t* row = screen_.data() + size_t(y) * WIDTH;
             const uint8_t* now = next_.data() + size_t(y) * WIDTH;
             int left = WIDTH / 8, right = -1;

@@ -188,9 +188,10 @@ void sdl::safepoint() {
     const uint64_t changes = pc::videochanges();
     const pc::pointerview pointer = pc::pointer();
     ++sincebutton_;
-    if (changes != seenchanges_ || !samepointer(pointer, seenpointer_) || router_.barversion() != barshown_) {
+    if (changes != seenchanges_ || !samepointer(pointer, seenpointer_) || router_.barversion() != seenbar_) {
         seenchanges_ = changes;
         seenpointer_ = pointer;
+        seenbar_ = router_.barversion();
         if (!dirty_) dirtysince_ = now;
         dirty_ = true;
         settle_ = 0;
@@ -203,9 +204,12 @@ void sdl::safepoint() {
     if (window_ && (dirty_ || repaint_)) {
         // A frame waits for the program to settle, so that it never shows half of a drawing
         // that began after a quiet spell; one that keeps drawing is shown every two refreshes.
+        // A new bar over a screen that the window shows already has nothing to wait for.
         const bool settled = settle_ >= SETTLE;
         const uint64_t since = now - lastpresent_;
-        if (repaint_ || (settled && (inputshown_ || since >= framegap_)) || now - dirtysince_ >= 2 * framegap_)
+        const bool baronly = barwaiting_ && changes == shownchanges_;
+        if (repaint_ || baronly || (settled && (inputshown_ || since >= framegap_)) ||
+            now - dirtysince_ >= 2 * framegap_)
             present();
     }
     if (window_ && idle_ >= IDLE) sleep(now);

@@ -127,6 +127,7 @@ private:
     uint64_t sincebutton_ = 0;
     uint64_t seenchanges_ = 0;
     pc::pointerview seenpointer_{false, 0, 0};
+    uint64_t seenbar_ = 0;  // the bar version the last safe point saw, so that a change settles
     bool dirty_ = false;         // the screen may differ from the last present
     uint64_t dirtysince_ = 0;    // since when
     bool repaint_ = false;       // the whole window must be painted anew

@@ -3,7 +3,9 @@
 # for velmorin-hz's name entry and for velmorin-hz in a running test with its clock ticking, the
 # CPU time used per second of wall time while it waits with no input, the time from each SDL key
 # event to the presented frame that shows its whole effect, and the time from process start to
-# the first presented frame. Ends with status 1 if a figure misses its bound. BENCH_KEYS (default 200) and
+# the first presented frame; for velmorin-hz in a running test with the built-in input method
+# on, the same with each key's time to the frame that shows the method's bar after it. Ends
+# with status 1 if a figure misses its bound. BENCH_KEYS (default 200) and
 # BENCH_IDLE (seconds, default 10) set the sample sizes, BENCH_BUILD the build directory.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -12,7 +14,7 @@ build=${BENCH_BUILD:-$root/build/bench}
 if [ "${1:-}" != "--inside" ]; then
     bash "$root/tools/deps.sh" --test  # Xvfb and the X tools
     cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-    cmake --build "$build" -j "$(nproc)" --target velmorin-bench generate_fonts >/dev/null
+    cmake --build "$build" -j "$(nproc)" --target velmorin-bench generate_fonts generate_imedata >/dev/null
     cmake --build "$build" --target generate_pictures >/dev/null 2>&1 || true  # drawn without them
     exec xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" bash "$0" --inside
 fi
@@ -66,22 +68,38 @@ characters() {
     xdotool key --delay 40 "${sequence[@]}"
 }
 
+# Pinyin into the built-in input method: syllables each taken with Space, every key a change of
+# its bar (letters composed, the first candidate committed).
+pinyin() {
+    local syllables=(w o m e n d e t i a n h e n h a o n i s h u o x u e q u k a n)
+    local sequence=() i=0
+    while ((${#sequence[@]} < keys)); do
+        local letter=${syllables[i % ${#syllables[@]}]}
+        sequence+=("$letter")
+        ((++i % 2 == 0)) && ((${#sequence[@]} < keys)) && sequence+=(space)
+    done
+    xdotool key --delay 40 "${sequence[@]}"
+}
+
 # Ways to the state that is measured, once the window is up.
 started() { :; }
-runningtest() {
-    # A name and Enter; Enter on "测试"; Enter confirms the first practice file of the list.
-    xdotool key --delay 100 v e l Return
+# A name and Enter; Enter on "测试"; Enter confirms the first practice file of the list.
+tothetest() {
+    xdotool key --delay 100 "$@" Return
     sleep 0.5
     xdotool key Return
     sleep 0.5
     xdotool key Return
 }
+runningtest() { tothetest v e l; }
+runningtestime() { tothetest w o space; }  # the name typed through the method
 
-# measure TITLE DIRECTORY PREPARE TYPE [ARGUMENTS]: one subject, started in DIRECTORY, brought
-# to the state to measure by PREPARE, typed into by TYPE.
+# measure TITLE DIRECTORY PREPARE TYPE WHAT [ARGUMENTS]: one subject, started in DIRECTORY,
+# brought to the state to measure by PREPARE, typed into by TYPE; WHAT is the latency measured:
+# key (to the frame with the key's whole effect) or bar (to the frame with the method's bar).
 measure() {
-    local title=$1 dir=$2 prepare=$3 type=$4
-    shift 4
+    local title=$1 dir=$2 prepare=$3 type=$4 what=$5
+    shift 5
     local trace=$dir/bench.trace
     cd "$dir"
     local start pid wid
@@ -101,7 +119,7 @@ measure() {
     c1=$(cputime "$pid")
     t1=$(date +%s%N)
 
-    before=$(grep -c '^key ' "$trace" || true)  # the keys of PREPARE
+    before=$(grep -c "^$what " "$trace" || true)  # the keys of PREPARE
     "$type"
     sleep 0.5
     kill -TERM "$pid"
@@ -112,7 +130,7 @@ measure() {
     echo "$title"
     check "process start to first frame" "$(awk -v a="$start" -v b="$first" 'BEGIN { printf "%.1f", (b - a) / 1e6 }')" 150 ms
     check "CPU while waiting, % of one core" "$(awk -v c="$((c1 - c0))" -v t="$((t1 - t0))" 'BEGIN { printf "%.2f", 100 * c / t }')" 1 %
-    awk -v skip="$before" '$1 == "key" && ++k > skip { print $2 }' "$trace" | sort -n >"$dir/latencies"
+    awk -v what="$what" -v skip="$before" '$1 == what && ++k > skip { print $2 }' "$trace" | sort -n >"$dir/latencies"
     local n median p99
     n=$(wc -l <"$dir/latencies")
     if [ "$n" -eq 0 ]; then
@@ -120,12 +138,17 @@ measure() {
         failed=1
         return
     fi
-    median=$(awk -v n="$n" 'NR == int((n + 1) / 2) { printf "%.2f", $1 / 1000 }' "$dir/latencies")
-    p99=$(awk -v n="$n" 'NR == int((99 * n + 99) / 100) { printf "%.2f", $1 / 1000 }' "$dir/latencies")
+    median=$(awk -v n="$n" 'NR == int((n + 1) / 2) { printf "%.3f", $1 / 1000 }' "$dir/latencies")
+    p99=$(awk -v n="$n" 'NR == int((99 * n + 99) / 100) { printf "%.3f", $1 / 1000 }' "$dir/latencies")
     echo "  keys shown: $n of $keys"
     [ "$n" -eq "$keys" ] || failed=1
-    check "key event to frame, median" "$median" 2 ms
-    check "key event to frame, 99th percentile" "$p99" 5 ms
+    if [ "$what" = bar ]; then
+        check "key to bar drawn, median" "$median" 0.2 ms
+        check "key to bar drawn, 99th percentile" "$p99" 1 ms
+    else
+        check "key event to frame, median" "$median" 2 ms
+        check "key event to frame, 99th percentile" "$p99" 5 ms
+    fi
 }
 
 work=$(mktemp -d)
@@ -140,12 +163,15 @@ play() {
 }
 
 mkdir "$work/poller"
-measure "polling routine" "$work/poller" started letters
+measure "polling routine" "$work/poller" started letters key
 
 play "$work/program"
-measure "velmorin-hz, name entry" "$work/program" started letters --program
+measure "velmorin-hz, name entry" "$work/program" started letters key --program
 
 play "$work/test"
-measure "velmorin-hz, running test" "$work/test" runningtest characters --program
+measure "velmorin-hz, running test" "$work/test" runningtest characters key --program
+
+play "$work/ime"
+measure "velmorin-hz, running test, built-in input method" "$work/ime" runningtestime pinyin bar --program --ime
 
 exit "$failed"

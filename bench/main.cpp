@@ -1,7 +1,9 @@
 // velmorin-bench: the polling routine, or with --program the program of velmorin-hz, in the
-// desktop window; with --trace FILE it writes the time of the first frame (CLOCK_REALTIME,
+// desktop window, with the built-in input method on the build's data (on from the start with
+// --ime); with --trace FILE it writes the time of the first frame (CLOCK_REALTIME,
 // nanoseconds), each key entry typed into the PC, each key's time from its SDL event to the
-// frame that shows its whole effect, and totals.
+// frame that shows its whole effect, for each key the method took the time to the frame that
+// shows its bar, and totals.
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -12,10 +14,13 @@
 
 int main(int argc, char** argv) {
     bool program = false;
+    bool ime = false;
     std::FILE* trace = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--program") == 0) {
             program = true;
+        } else if (std::strcmp(argv[i], "--ime") == 0) {
+            ime = true;
         } else if (std::strcmp(argv[i], "--trace") == 0 && i + 1 < argc) {
             trace = std::fopen(argv[++i], "w");
             if (!trace) {
@@ -23,12 +28,15 @@ int main(int argc, char** argv) {
                 return 64;
             }
         } else {
-            std::fprintf(stderr, "usage: velmorin-bench [--program] [--trace FILE]\n");
+            std::fprintf(stderr, "usage: velmorin-bench [--program] [--ime] [--trace FILE]\n");
             return 64;
         }
     }
     host::sdloptions options;
     options.title = program ? "Velmorin (velmorin-hz)" : "Velmorin (poller)";
+    options.imedata = VELMORIN_BUILDIMEDATA;
+    if (ime) options.imestart = ime::choice{true, ime::Schema::pinyin};
+    if (program) options.barglyphs = host::hzk16font("hzk16");
     bool first = true;
     if (trace) {
         options.presented = [&](uint64_t) {
@@ -41,6 +49,10 @@ int main(int argc, char** argv) {
         };
         options.keyshown = [&](uint64_t latency) {
             std::fprintf(trace, "key %llu\n", (unsigned long long)latency);
+            std::fflush(trace);
+        };
+        options.barshown = [&](uint64_t latency) {
+            std::fprintf(trace, "bar %llu\n", (unsigned long long)latency);
             std::fflush(trace);
         };
     }

@@ -29,16 +29,6 @@ int32_t centiclock() {
     return r.cx.hi() * 360000 + r.cx.lo() * 6000 + r.dx.hi() * 100 + r.dx.lo();
 }
 
-uint16_t pollkey() {
-    regpack r;
-    r.ax.x = 0x0100;
-    intcall(0x16, r);
-    if (r.flags.x & FLAG_ZERO) return 0;
-    r.ax.x = 0;
-    intcall(0x16, r);
-    return r.ax.x;
-}
-
 // One glyph, ink only: `width` 8 or 16 pixels, rows of width / 8 bytes read from far memory.
 void glyph(int x, int y, uint16_t segment, uint16_t offset, int width) {
     const int bytes = width / 8;
@@ -139,7 +129,7 @@ void poller() {
             shown = !shown;
         }
         mouse(3);
-        const uint16_t key = pollkey();
+        const uint16_t key = takekey();
         if (key == 0) continue;
         if (key >> 8 == 0x01) break;
         // The caret shows at its new place at once, and blinks on from there.

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# The desktop host's benchmark, in a window under Xvfb: for the polling routine (bench/poller.cpp),
-# for velmorin-hz's name entry and for velmorin-hz in a running test with its clock ticking, the
-# CPU time used per second of wall time while it waits with no input, the time from each SDL key
-# event to the presented frame that shows its whole effect, and the time from process start to
-# the first presented frame; then the browser host's figures (bench/web.sh). Ends with status 1
-# if a figure misses its bound. BENCH_KEYS (default 200) and BENCH_IDLE (seconds, default 10)
-# set the sample sizes, BENCH_BUILD the build directory.
+# The desktop host's benchmark, in a window under Xvfb: for the polling routine (bench/poller.cpp)
+# and for velmorin-hz at its name entry, its main menu, its list of practice files and in a
+# running test with its clock ticking, the CPU time used per second of wall time while it waits
+# with no input and the resident memory then, the time from each SDL key event to the presented
+# frame that shows its whole effect, and the time from process start to the first presented
+# frame (median of BENCH_STARTS starts, default 10); for velmorin-hz in a running test with the
+# built-in input method on, each key's time to the frame that shows the method's bar after it;
+# then the browser host's figures (bench/web.sh). Each figure is printed with its bound; the
+# status is 1 if one misses it. BENCH_KEYS (default 200) and BENCH_IDLE (seconds, default 10) set
+# the sample sizes, BENCH_BUILD the build directory.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BENCH_BUILD:-$root/build/bench}
@@ -13,7 +16,7 @@ build=${BENCH_BUILD:-$root/build/bench}
 if [ "${1:-}" != "--inside" ]; then
     bash "$root/tools/deps.sh" --test  # Xvfb and the X tools
     cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-    cmake --build "$build" -j "$(nproc)" --target velmorin-bench generate_fonts >/dev/null
+    cmake --build "$build" -j "$(nproc)" --target velmorin-bench generate_fonts generate_imedata >/dev/null
     cmake --build "$build" --target generate_pictures >/dev/null 2>&1 || true  # drawn without them
     status=0
     xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" bash "$0" --inside || status=1
@@ -24,7 +27,17 @@ fi
 bench=$build/host/sdl/velmorin-bench
 keys=${BENCH_KEYS:-200}
 idle=${BENCH_IDLE:-10}
+starts=${BENCH_STARTS:-10}
 failed=0
+
+# Bounds of the figures.
+CPU_BOUND=0.1           # % of one core while waiting
+START_BOUND=60          # ms from process start to the first frame, median
+KEY_MEDIAN_BOUND=0.38   # ms from key event to frame
+KEY_P99_BOUND=1         # ms
+RSS_BOUND=14            # MiB resident at the name entry
+BAR_MEDIAN_BOUND=0.2    # ms from key event to the built-in input method's bar drawn
+BAR_P99_BOUND=1         # ms
 
 # Nanoseconds on a CPU so far, all threads of a process.
 cputime() {
@@ -70,22 +83,50 @@ characters() {
     xdotool key --delay 40 "${sequence[@]}"
 }
 
+# Pinyin into the built-in input method: syllables each taken with Space, every key a change of
+# its bar (letters composed, the first candidate committed).
+pinyin() {
+    local syllables=(w o m e n d e t i a n h e n h a o n i s h u o x u e q u k a n)
+    local sequence=() i=0
+    while ((${#sequence[@]} < keys)); do
+        local letter=${syllables[i % ${#syllables[@]}]}
+        sequence+=("$letter")
+        ((++i % 2 == 0)) && ((${#sequence[@]} < keys)) && sequence+=(space)
+    done
+    xdotool key --delay 40 "${sequence[@]}"
+}
+
 # Ways to the state that is measured, once the window is up.
 started() { :; }
+mainmenu() { xdotool key --delay 100 v e l Return; }  # a name and Enter
+practicelist() {
+    mainmenu
+    sleep 0.5
+    xdotool key Return  # Enter on "测试"
+}
 runningtest() {
-    # A name and Enter; Enter on "测试"; Enter confirms the first practice file of the list.
-    xdotool key --delay 100 v e l Return
+    practicelist
+    sleep 0.5
+    xdotool key Return  # Enter confirms the first practice file of the list
+}
+runningtestime() {  # the name typed through the method
+    xdotool key --delay 100 w o space Return
     sleep 0.5
     xdotool key Return
     sleep 0.5
     xdotool key Return
 }
+none() { :; }
 
-# measure TITLE DIRECTORY PREPARE TYPE [ARGUMENTS]: one subject, started in DIRECTORY, brought
-# to the state to measure by PREPARE, typed into by TYPE.
+# Resident memory of a process in MiB.
+resident() { awk '$1 == "VmRSS:" { printf "%.1f", $2 / 1024 }' "/proc/$1/status"; }
+
+# measure TITLE DIRECTORY PREPARE TYPE WHAT [ARGUMENTS]: one subject, started in DIRECTORY,
+# brought to the state to measure by PREPARE, typed into by TYPE; WHAT is the latency measured:
+# key (to the frame with the key's whole effect) or bar (to the frame with the method's bar).
 measure() {
-    local title=$1 dir=$2 prepare=$3 type=$4
-    shift 4
+    local title=$1 dir=$2 prepare=$3 type=$4 what=$5
+    shift 5
     local trace=$dir/bench.trace
     cd "$dir"
     local start pid wid
@@ -98,25 +139,25 @@ measure() {
     "$prepare"
     sleep 1
 
-    local c0 c1 t0 t1 before
+    local c0 c1 t0 t1 before rss
     c0=$(cputime "$pid")
     t0=$(date +%s%N)
     sleep "$idle"
     c1=$(cputime "$pid")
     t1=$(date +%s%N)
+    rss=$(resident "$pid")
 
-    before=$(grep -c '^key ' "$trace" || true)  # the keys of PREPARE
+    before=$(grep -c "^$what " "$trace" || true)  # the keys of PREPARE
     "$type"
     sleep 0.5
     kill -TERM "$pid"
     wait "$pid" || true
 
-    local first
-    first=$(awk '$1 == "firstframe" { print $2 }' "$trace")
     echo "$title"
-    check "process start to first frame" "$(awk -v a="$start" -v b="$first" 'BEGIN { printf "%.1f", (b - a) / 1e6 }')" 150 ms
-    check "CPU while waiting, % of one core" "$(awk -v c="$((c1 - c0))" -v t="$((t1 - t0))" 'BEGIN { printf "%.2f", 100 * c / t }')" 1 %
-    awk -v skip="$before" '$1 == "key" && ++k > skip { print $2 }' "$trace" | sort -n >"$dir/latencies"
+    check "CPU while waiting, % of one core" "$(awk -v c="$((c1 - c0))" -v t="$((t1 - t0))" 'BEGIN { printf "%.3f", 100 * c / t }')" "$CPU_BOUND" %
+    if [ "$rssbound" ]; then check "resident memory" "$rss" "$rssbound" MiB; else printf '  %-34s %10s %-3s\n' "resident memory" "$rss" MiB; fi
+    [ "$type" = none ] && return
+    awk -v what="$what" -v skip="$before" '$1 == what && ++k > skip { print $2 }' "$trace" | sort -n >"$dir/latencies"
     local n median p99
     n=$(wc -l <"$dir/latencies")
     if [ "$n" -eq 0 ]; then
@@ -124,12 +165,40 @@ measure() {
         failed=1
         return
     fi
-    median=$(awk -v n="$n" 'NR == int((n + 1) / 2) { printf "%.2f", $1 / 1000 }' "$dir/latencies")
-    p99=$(awk -v n="$n" 'NR == int((99 * n + 99) / 100) { printf "%.2f", $1 / 1000 }' "$dir/latencies")
+    median=$(awk -v n="$n" 'NR == int((n + 1) / 2) { printf "%.3f", $1 / 1000 }' "$dir/latencies")
+    p99=$(awk -v n="$n" 'NR == int((99 * n + 99) / 100) { printf "%.3f", $1 / 1000 }' "$dir/latencies")
     echo "  keys shown: $n of $keys"
     [ "$n" -eq "$keys" ] || failed=1
-    check "key event to frame, median" "$median" 2 ms
-    check "key event to frame, 99th percentile" "$p99" 5 ms
+    if [ "$what" = bar ]; then
+        check "key to bar drawn, median" "$median" "$BAR_MEDIAN_BOUND" ms
+        check "key to bar drawn, 99th percentile" "$p99" "$BAR_P99_BOUND" ms
+    else
+        check "key event to frame, median" "$median" "$KEY_MEDIAN_BOUND" ms
+        check "key event to frame, 99th percentile" "$p99" "$KEY_P99_BOUND" ms
+    fi
+}
+
+# startup TITLE DIRECTORY [ARGUMENTS]: the median over $starts starts of the time from process
+# start to the first presented frame.
+startup() {
+    local title=$1 dir=$2 i start pid first
+    shift 2
+    cd "$dir"
+    : >"$dir/starts"
+    for ((i = 0; i < starts; ++i)); do
+        rm -f "$dir/start.trace"
+        start=$(date +%s%N)
+        "$bench" --trace "$dir/start.trace" "$@" &
+        pid=$!
+        until grep -q '^firstframe' "$dir/start.trace" 2>/dev/null; do sleep 0.01; done
+        first=$(awk '$1 == "firstframe" { print $2 }' "$dir/start.trace")
+        kill -TERM "$pid"
+        wait "$pid" || true
+        awk -v a="$start" -v b="$first" 'BEGIN { printf "%.1f\n", (b - a) / 1e6 }' >>"$dir/starts"
+    done
+    echo "$title"
+    check "process start to first frame, median" \
+        "$(sort -n "$dir/starts" | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')" "$START_BOUND" ms
 }
 
 work=$(mktemp -d)
@@ -144,12 +213,27 @@ play() {
 }
 
 mkdir "$work/poller"
-measure "polling routine" "$work/poller" started letters
+rssbound=
+measure "polling routine" "$work/poller" started letters key
+
+play "$work/starts"
+startup "velmorin-hz, $starts starts" "$work/starts" --program
 
 play "$work/program"
-measure "velmorin-hz, name entry" "$work/program" started letters --program
+rssbound=$RSS_BOUND
+measure "velmorin-hz, name entry" "$work/program" started letters key --program
+rssbound=
+
+play "$work/menu"
+measure "velmorin-hz, main menu" "$work/menu" mainmenu none key --program
+
+play "$work/list"
+measure "velmorin-hz, list of practice files" "$work/list" practicelist none key --program
 
 play "$work/test"
-measure "velmorin-hz, running test" "$work/test" runningtest characters --program
+measure "velmorin-hz, running test" "$work/test" runningtest characters key --program
+
+play "$work/ime"
+measure "velmorin-hz, running test, built-in input method" "$work/ime" runningtestime pinyin bar --program --ime
 
 exit "$failed"

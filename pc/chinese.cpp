@@ -1,5 +1,5 @@
 // The resident Chinese system: its installation check (interrupt 2Fh, AX = DB00h) and the
-// 16 x 16 glyph service (interrupt 7Fh), with glyphs taken from GNU Unifont.
+// 16 x 16 glyph service (interrupt 7Fh), with glyphs taken from GNU Unifont when first asked.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "pc/devices.h"
@@ -30,16 +30,17 @@ constexpr size_t RECORD_BYTES = 32;
 using glyphrecord = std::array<uint8_t, RECORD_BYTES>;
 using glyphtable = std::vector<glyphrecord>;  // GB_ROWS x GB_COLUMNS, blank where none
 
-// Every GB2312 pair's code point, worked out once: which Unifont lines matter, and where
-// their glyphs go.
-const std::unordered_multimap<char32_t, int>& gbslots() {
+// Every GB2312 pair's code point and its slot, sorted by code point, worked out once: which
+// Unifont lines matter, and where their glyphs go.
+const std::vector<std::pair<char32_t, int>>& gbslots() {
     static const auto slots = [] {
-        std::unordered_multimap<char32_t, int> m;
+        std::vector<std::pair<char32_t, int>> v;
         for (int row = 0; row < GB_ROWS; ++row)
             for (int col = 0; col < GB_COLUMNS; ++col)
                 if (auto cp = gbcodepoint(uint8_t(0xA1 + row), uint8_t(0xA1 + col)))
-                    m.emplace(*cp, row * GB_COLUMNS + col);
-        return m;
+                    v.emplace_back(*cp, row * GB_COLUMNS + col);
+        std::sort(v.begin(), v.end());
+        return v;
     }();
     return slots;
 }
@@ -51,18 +52,27 @@ int hexdigit(char c) {
     return -1;
 }
 
+// The code point before the colon of a line that looks like a glyph: hex digits, a colon
+// and 32 or 64 characters after it (checked by parseline()).
+std::optional<char32_t> linecodepoint(std::string_view line) {
+    const size_t colon = line.find(':');
+    if (colon == 0 || colon == std::string_view::npos || colon > 6) return std::nullopt;
+    char32_t cp = 0;
+    for (size_t i = 0; i < colon; ++i) {
+        const int d = hexdigit(line[i]);
+        if (d < 0) return std::nullopt;
+        cp = cp << 4 | char32_t(d);
+    }
+    return cp;
+}
+
 // One "CODE:BITMAP" line; false for anything that is not a glyph 8 or 16 pixels wide.
 bool parseline(std::string_view line, char32_t& cp, glyphrecord& record) {
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
-    size_t colon = line.find(':');
-    if (colon == 0 || colon == std::string_view::npos || colon > 6) return false;
-    cp = 0;
-    for (size_t i = 0; i < colon; ++i) {
-        int d = hexdigit(line[i]);
-        if (d < 0) return false;
-        cp = cp << 4 | char32_t(d);
-    }
-    std::string_view bits = line.substr(colon + 1);
+    const auto code = linecodepoint(line);
+    if (!code) return false;
+    cp = *code;
+    std::string_view bits = line.substr(line.find(':') + 1);
     if (bits.size() != 32 && bits.size() != 64) return false;
     uint8_t bytes[32] = {};
     for (size_t i = 0; i < bits.size() / 2; ++i) {
@@ -83,25 +93,32 @@ bool parseline(std::string_view line, char32_t& cp, glyphrecord& record) {
     return true;
 }
 
-std::shared_ptr<const glyphtable> parse(std::string_view text) {
-    auto table = std::make_shared<glyphtable>(GB_ROWS * GB_COLUMNS);
-    const auto& slots = gbslots();
-    std::string_view rest(text);
-    glyphrecord record;
-    char32_t cp;
-    size_t glyphs = 0;
-    while (!rest.empty()) {
-        size_t end = rest.find('\n');
-        std::string_view line = rest.substr(0, end);
-        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-        if (!parseline(line, cp, record)) continue;
-        ++glyphs;
-        auto [first, last] = slots.equal_range(cp);
-        for (auto it = first; it != last; ++it) (*table)[size_t(it->second)] = record;
+// Glyphs from the font's lines. Only lines of GB2312 characters are decoded, once one line has
+// shown that this is a font at all; a file without a single glyph gives none.
+class fontparser {
+public:
+    void line(std::string_view text) {
+        const auto cp = linecodepoint(text);
+        if (!cp) return;
+        const auto& slots = gbslots();
+        const auto [first, last] = std::equal_range(slots.begin(), slots.end(), std::pair<char32_t, int>(*cp, 0),
+                                                    [](const auto& a, const auto& b) { return a.first < b.first; });
+        if (first == last && font_) return;
+        glyphrecord record;
+        char32_t parsed;
+        if (!parseline(text, parsed, record)) return;
+        font_ = true;
+        for (auto it = first; it != last; ++it) (*table_)[size_t(it->second)] = record;
     }
-    if (glyphs == 0) return nullptr;  // no font at all: not resident
-    return table;
-}
+    std::unique_ptr<const glyphtable> result() {
+        if (!font_) return nullptr;  // no font at all: not resident
+        return std::move(table_);
+    }
+
+private:
+    std::unique_ptr<glyphtable> table_ = std::make_unique<glyphtable>(GB_ROWS * GB_COLUMNS);
+    bool font_ = false;
+};
 
 // Hands each piece of an open file, from where it stands, to take() until the end, a read
 // error (false) or take() returning false.
@@ -117,71 +134,71 @@ bool eachpiece(int fd, Take take) {
     }
 }
 
-// The whole file, read from a descriptor already open.
-std::optional<std::string> readall(int fd) {
-    std::string text;
-    if (!eachpiece(fd, [&](std::string_view piece) { return text.append(piece), true; }))
-        return std::nullopt;
-    return text;
+// The glyphs of an open font file, read a piece at a time; null when it holds none or a read
+// fails.
+std::unique_ptr<const glyphtable> parsefont(int fd) {
+    fontparser parser;
+    std::string carry;  // a line that runs on into the next piece
+    const bool read = eachpiece(fd, [&](std::string_view piece) {
+        for (size_t end; (end = piece.find('\n')) != std::string_view::npos; piece.remove_prefix(end + 1)) {
+            if (carry.empty()) {
+                parser.line(piece.substr(0, end));
+            } else {
+                carry.append(piece.substr(0, end));
+                parser.line(carry);
+                carry.clear();
+            }
+        }
+        carry.append(piece);
+        return true;
+    });
+    if (!read) return nullptr;
+    if (!carry.empty()) parser.line(carry);
+    return parser.result();
 }
 
-// Whether an open file holds exactly these bytes, compared a piece at a time, so that a
-// power-on that finds the font of the last one makes nothing large.
-bool holds(int fd, std::string_view bytes) {
-    return eachpiece(fd, [&](std::string_view piece) {
-               if (bytes.substr(0, piece.size()) != piece) return false;
-               bytes.remove_prefix(piece.size());
-               return true;
-           }) &&
-           bytes.empty();
-}
-
+// The font is opened at power-on, so that a FIFO or a device never holds the PC up and nothing
+// can be swapped in later, and read from that open file when the system is first asked.
 struct chinesestate {
-    std::string font;                          // the font file's bytes, read at power-on
-    std::shared_ptr<const glyphtable> glyphs;  // parsed from them; null: not resident
+    int fd = -1;                                // the font, until it is read
+    std::unique_ptr<const glyphtable> glyphs;  // null: not resident
 };
 chinesestate chinese;
+
+const glyphtable* glyphs() {
+    if (chinese.fd >= 0) {
+        chinese.glyphs = parsefont(chinese.fd);
+        ::close(chinese.fd);
+        chinese.fd = -1;
+    }
+    return chinese.glyphs.get();
+}
 
 }  // namespace
 
 void resetchinese(const std::string& unifont) {
-    // Opened first, so that a FIFO or a device never holds the PC up, and read from that open
-    // file, so that nothing can be swapped in between.
-    const int fd = openregular(unifont.c_str(), O_RDONLY);
-    if (fd < 0) {
-        chinese = {};
-        return;
-    }
-    // Parsing is the slow part, so the glyphs of the last power-on stay when the file holds
-    // the very same bytes; another font, or the same file rewritten, is read and parsed afresh.
-    if (!chinese.glyphs || !holds(fd, chinese.font)) {
-        std::optional<std::string> font;
-        if (::lseek(fd, 0, SEEK_SET) == 0) font = readall(fd);
-        chinese = {};
-        if (font) {
-            chinese.glyphs = parse(*font);
-            chinese.font = std::move(*font);
-        }
-    }
-    ::close(fd);
+    if (chinese.fd >= 0) ::close(chinese.fd);
+    chinese = {};
+    chinese.fd = openregular(unifont.c_str(), O_RDONLY);
 }
 
 void multiplexservice(regpack& r) {
-    if (r.ax.x == CHINESE_CHECK && chinese.glyphs) r.bx.x = CHINESE_ANSWER;
+    if (r.ax.x == CHINESE_CHECK && glyphs()) r.bx.x = CHINESE_ANSWER;
 }
 
 namespace {
 
 const glyphrecord* glyphof(uint8_t first, uint8_t second) {
     int row = first - 0xA1, col = second - 0xA1;
-    if (!chinese.glyphs || row < 0 || row >= GB_ROWS || col < 0 || col >= GB_COLUMNS) return nullptr;
-    return &(*chinese.glyphs)[size_t(row * GB_COLUMNS + col)];
+    const glyphtable* table = glyphs();
+    if (!table || row < 0 || row >= GB_ROWS || col < 0 || col >= GB_COLUMNS) return nullptr;
+    return &(*table)[size_t(row * GB_COLUMNS + col)];
 }
 
 }  // namespace
 
 void chineseservice(regpack& r) {
-    if (!chinese.glyphs) return;  // nothing resident answers this vector
+    if (!glyphs()) return;  // nothing resident answers this vector
     static const glyphrecord blank{};
     const glyphrecord* record = glyphof(r.dx.hi(), r.dx.lo());
     copytomemory(linear(CHINESE_RECORDSEGMENT, 0), (record ? record : &blank)->data(), RECORD_BYTES);

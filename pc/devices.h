@@ -17,6 +17,10 @@ void multiplexservice(regpack& r);  // 2Fh
 void mouseservice(regpack& r);      // 33h
 void chineseservice(regpack& r);    // 7Fh
 
+// ---- polls that found nothing, which emptypolls() sums --------------------------------------
+uint64_t keyboardemptypolls();
+uint64_t mouseemptypolls();
+
 // ---- power-on of each device ----------------------------------------------------------------------
 void resetmemory();
 void resetinterrupts();

@@ -50,6 +50,12 @@ uint64_t ticksdue(uint64_t micros) {
 
 uint64_t ticksdelivered() { return state.delivered; }
 
+uint64_t nexttick() {
+    // The first microsecond at which ticksdue() reaches the next tick.
+    const uint64_t tick = state.delivered + 1;
+    return state.start + tick / PIT_HZ * TICKSCALE + (tick % PIT_HZ * TICKSCALE + PIT_HZ - 1) / PIT_HZ;
+}
+
 void safepoint() {
     currenthost().safepoint();
     delivertimer();

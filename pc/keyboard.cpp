@@ -12,6 +12,7 @@ struct keyboardstate {
     std::array<uint16_t, KEYRING_WORDS> ring{};
     size_t head = 0;   // next word to take
     size_t count = 0;  // words waiting
+    uint64_t emptypolls = 0;
 };
 keyboardstate keyboard;
 
@@ -25,6 +26,8 @@ void put(uint16_t word) {
 void resetkeyboard() { keyboard = keyboardstate{}; }
 
 uint32_t keyswaiting() { return uint32_t(keyboard.count); }
+
+uint64_t keyboardemptypolls() { return keyboard.emptypolls; }
 
 // A full ring drops the key, as the BIOS does when its buffer is full.
 void pushkey(uint16_t word) {
@@ -43,6 +46,7 @@ void keyboardservice(regpack& r) {
     case 0x00:
         // Service 0 would wait for a key; nothing here may block, so an empty ring gives 0.
         if (keyboard.count == 0) {
+            ++keyboard.emptypolls;
             r.ax.x = 0;
             return;
         }
@@ -52,6 +56,7 @@ void keyboardservice(regpack& r) {
         return;
     case 0x01:
         if (keyboard.count == 0) {
+            ++keyboard.emptypolls;
             r.flags.x |= FLAG_ZERO;
         } else {
             r.flags.x &= uint16_t(~FLAG_ZERO);

@@ -17,6 +17,8 @@ void poweron(host& h, const poweronsettings& settings) {
     resetchinese(settings.unifont);
 }
 
+uint64_t emptypolls() { return keyboardemptypolls() + mouseemptypolls(); }
+
 int run(void (*entry)()) {
     try {
         entry();

@@ -16,6 +16,10 @@ struct mousestate {
     int shown = -1;        // the driver's show counter; visible at 0
     int x = 0, y = 0;
     uint16_t buttons = 0;
+    uint64_t reads = 0;       // service 3 calls
+    uint64_t samereads = 0;   // of them, those that answered as the one before
+    int readx = -1, ready = -1;
+    uint16_t readbuttons = 0;
 };
 mousestate mouse;
 
@@ -30,6 +34,9 @@ void setmouse(int x, int y, uint16_t buttons) {
     mouse.y = std::clamp(y, 0, SCREEN_HEIGHT - 1);
     mouse.buttons = buttons;
 }
+
+uint64_t mousereads() { return mouse.reads; }
+uint64_t mouseemptypolls() { return mouse.samereads; }
 
 pointerview pointer() {
     return {mouse.installed && mouse.shown == 0, mouse.x, mouse.y};
@@ -55,6 +62,12 @@ void mouseservice(regpack& r) {
         --mouse.shown;
         return;
     case 3:
+        if (mouse.x == mouse.readx && mouse.y == mouse.ready && mouse.buttons == mouse.readbuttons)
+            ++mouse.samereads;
+        ++mouse.reads;
+        mouse.readx = mouse.x;
+        mouse.ready = mouse.y;
+        mouse.readbuttons = mouse.buttons;
         r.bx.x = mouse.buttons;
         r.cx.x = uint16_t(mouse.x);
         r.dx.x = uint16_t(mouse.y);

@@ -70,9 +70,17 @@ uint32_t rgb(uint8_t colour);                    // through attribute palette an
 void currentcolours(uint32_t colours[16]);       // rgb() of each colour number
 void frame(uint8_t* colours);                    // the screen's 640 x 480 colour numbers, by rows
 uint64_t videochanges();                         // grows with every change of video memory or DAC
+uint64_t rowchanged(int y);                      // videochanges() at the last change of row y's pixels
+void framerows(uint8_t* colours, int first, int count);  // as frame(), rows first.. only
 void failallocation(int after);                  // the (after + 1)-th dosalloc from now fails; -1 never
 uint32_t openfiles();                            // streams open now
 uint32_t keyswaiting();                          // key words in the keyboard BIOS ring
+// Polls that found nothing new: INT 16h asked with an empty ring, INT 33h service 3 answering
+// what its last answer was. A host that sees it grow at a safe point knows that the service
+// just before was such a poll: the program is waiting unless it draws between two of them.
+uint64_t emptypolls();
+uint64_t mousereads();                           // INT 33h service 3 calls: the buttons were seen
+uint64_t nexttick();                             // host time at which the next timer tick is due
 // DOS as a new process finds it, with the rest of the machine as it is: the files the program
 // left open closed, its memory freed, searches, console, faults and memory watchers as at
 // power-on. For hosts that start the program again, or remove its working directory.

@@ -60,6 +60,7 @@ void store(int plane, uint32_t offset, uint8_t value) {
     if (byte != value) {
         byte = value;
         ++device.changes;
+        if (offset < SCREEN_PLANEBYTES) device.rowchanged[offset / SCREEN_ROWBYTES] = device.changes;
     }
 }
 
@@ -168,6 +169,7 @@ void clearplanes() {
         if (std::all_of(plane, plane + PLANE_BYTES, [](uint8_t b) { return b == 0; })) continue;
         std::memset(plane, 0, PLANE_BYTES);
         ++device.changes;
+        std::fill(std::begin(device.rowchanged), std::end(device.rowchanged), device.changes);
     }
 }
 
@@ -203,6 +205,7 @@ void resetvga() {
     std::memset(&device, 0, sizeof device);
     modeset();
     device.changes = changes + 1;
+    std::fill(std::begin(device.rowchanged), std::end(device.rowchanged), device.changes);
 }
 
 uint8_t pixel(int x, int y) {
@@ -221,9 +224,13 @@ uint32_t rgb(uint8_t colour) {
     return result;
 }
 
-void frame(uint8_t* colours) {
-    // Eight pixels at a time: a host composes a whole frame after every change it shows.
-    for (uint32_t o = 0; o < SCREEN_PLANEBYTES; ++o) {
+void frame(uint8_t* colours) { framerows(colours, 0, SCREEN_HEIGHT); }
+
+void framerows(uint8_t* colours, int first, int count) {
+    // Eight pixels at a time: a host composes the rows that changed after every change it shows.
+    const uint32_t begin = uint32_t(first) * SCREEN_ROWBYTES, end = uint32_t(first + count) * SCREEN_ROWBYTES;
+    colours -= size_t(begin) * 8;
+    for (uint32_t o = begin; o < end; ++o) {
         const uint64_t eight = SPREAD[device.planes[0][o]] | SPREAD[device.planes[1][o]] << 1 |
                                SPREAD[device.planes[2][o]] << 2 | SPREAD[device.planes[3][o]] << 3;
         std::memcpy(colours + size_t(o) * 8, &eight, 8);
@@ -231,6 +238,8 @@ void frame(uint8_t* colours) {
 }
 
 uint64_t videochanges() { return device.changes; }
+
+uint64_t rowchanged(int y) { return device.rowchanged[y]; }
 
 }  // namespace pc
 

@@ -36,6 +36,7 @@ struct vgadevice {
     uint8_t attribute[16];   // colour number -> DAC register
     uint8_t dac[256][3];     // red, green, blue, 6 bits each
     uint64_t changes;        // every change of a plane byte, the palette or the DAC
+    uint64_t rowchanged[SCREEN_HEIGHT];  // `changes` at the last change of each screen row
 };
 
 // Read access for the PC's own tests; every change goes through the functions below, and

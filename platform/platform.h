@@ -21,6 +21,17 @@ constexpr uint16_t FLAG_ZERO = 0x0040;
 // Calls software interrupt `vector` with the registers in r; results come back in r.
 void intcall(uint8_t vector, regpack& r);
 
+// Takes the next key word from the keyboard BIOS (INT 16h services 1 and 0); 0 when none waits.
+inline uint16_t takekey() {
+    regpack r;
+    r.ax.x = 0x0100;
+    intcall(0x16, r);
+    if (r.flags.x & FLAG_ZERO) return 0;
+    r.ax.x = 0;
+    intcall(0x16, r);
+    return r.ax.x;
+}
+
 // ---- Ports ------------------------------------------------------------------------------
 void outportb(uint16_t port, uint8_t value);
 void outport(uint16_t port, uint16_t value);  // low byte to port, high byte to port + 1

@@ -61,24 +61,31 @@ void area::add(const area& other) {
     y2 = std::max(y2, other.y2);
 }
 
-picture::picture() : screen_(size_t(WIDTH) * HEIGHT, 0), next_(screen_.size(), 0) {}
+picture::picture() : screen_(size_t(WIDTH) * HEIGHT, 0) {}
 
 std::vector<area> picture::refresh() {
     std::vector<area> changed;
     const uint64_t changes = pc::videochanges();
     if (fresh_ || changes != changes_ || newband_) {
-        changes_ = changes;
+        const bool bandrows = newband_;
         newband_ = false;
-        pc::frame(next_.data());
-        overlaybar(next_.data(), band_);
         area band;  // in columns of eight pixels while it grows
+        uint8_t composed[WIDTH];
         for (int y = 0; y < HEIGHT; ++y) {
+            // Only the rows written since the last look are composed again.
+            const bool inband = y >= BAR_TOP && y < BAR_TOP + BAR_ROWS;
+            if (!fresh_ && pc::rowchanged(y) <= changes_ && !(bandrows && inband)) continue;
+            pc::framerows(composed, y, 1);
+            if (inband && band_.size() == size_t(BAR_WIDTH) * BAR_ROWS) {
+                const uint8_t* bar = band_.data() + size_t(y - BAR_TOP) * BAR_WIDTH;
+                for (int x = 0; x < WIDTH; ++x)
+                    if (bar[x] != BAR_CLEAR) composed[x] = bar[x];
+            }
             uint8_t* row = screen_.data() + size_t(y) * WIDTH;
-            const uint8_t* now = next_.data() + size_t(y) * WIDTH;
             int left = WIDTH / 8, right = -1;
             for (int column = 0; column < WIDTH / 8; ++column) {
-                if (std::memcmp(row + column * 8, now + column * 8, 8) == 0) continue;
-                std::memcpy(row + column * 8, now + column * 8, 8);
+                if (std::memcmp(row + column * 8, composed + column * 8, 8) == 0) continue;
+                std::memcpy(row + column * 8, composed + column * 8, 8);
                 left = std::min(left, column);
                 right = column;
             }
@@ -90,6 +97,7 @@ std::vector<area> picture::refresh() {
             band.add({left, y, right + 1, y + 1});
         }
         if (!band.empty()) changed.push_back({band.x1 * 8, band.y1, band.x2 * 8, band.y2});
+        changes_ = changes;
         uint32_t now[16];
         pc::currentcolours(now);
         if (std::memcmp(now, rgb_, sizeof now) != 0) {

@@ -17,17 +17,36 @@ std::string seconds(uint64_t micros) {
     return text;
 }
 
-// Into the keyboard BIOS, a GB2312 character's two words together.
-void push(const std::vector<keyentry>& entries) {
+}  // namespace
+
+// Into the keyboard BIOS, a GB2312 character's two words together; or to the pacing core.
+void headless::push(const std::vector<keyentry>& entries) {
     for (const keyentry& e : entries) {
-        if (e.pair)
+        if (pacing_)
+            pacing_->key(e, now_);
+        else if (e.pair)
             pc::pushkeypair(e.first, e.second);
         else
             pc::pushkey(e.first);
     }
 }
 
-}  // namespace
+void headless::setmouse(int x, int y, uint16_t buttons) {
+    if (pacing_)
+        pacing_->mouse(x, y, buttons, false);
+    else
+        pc::setmouse(x, y, buttons);
+}
+
+void headless::setpaced(bool on) {
+    pacing_ = on ? std::make_unique<pacing>(static_cast<pacedhost&>(*this)) : nullptr;
+    if (pacing_) pacing_->reset(16'667);
+}
+
+void headless::waituntil(uint64_t wake) {
+    if (next_ < script_.size()) wake = std::min(wake, script_[next_].due);
+    now_ = std::max(now_, wake);
+}
 
 headless::headless() : router_(std::make_unique<ime::router>()) {
     start_ = {2026, 12, 22, 9, 0, 0, 0, 0};
@@ -77,18 +96,25 @@ pc::wallclock headless::wall() {
 void headless::safepoint() {
     ++safepoints_;
     now_ += step_;
-    while (next_ < script_.size() && script_[next_].due <= now_) {
-        auto action = std::move(script_[next_].action);
-        ++next_;
-        action();
-        if (next_ == script_.size()) doneat_ = std::max(now_, doneat_);
-    }
+    if (pacing_)
+        pacing_->safepoint();  // runs what is due through takeinput()
+    else
+        rundue();
     if (next_ == script_.size() && now_ > doneat_ + limit_) {
         throw scriptexhausted("headless host: the script ended at " + seconds(doneat_) +
                               " of virtual time, and the program was still running " +
                               seconds(limit_) + " later (at " + seconds(now_) +
                               "); the run waits for input the script does not give, or "
                               "needs a longer setlimit()");
+    }
+}
+
+void headless::rundue() {
+    while (next_ < script_.size() && script_[next_].due <= now_) {
+        auto action = std::move(script_[next_].action);
+        ++next_;
+        action();
+        if (next_ == script_.size()) doneat_ = std::max(now_, doneat_);
     }
 }
 
@@ -116,7 +142,7 @@ headless& headless::key(keystroke k) {
 }
 
 headless& headless::key(uint16_t word) {
-    schedule([word] { pc::pushkey(word); });
+    schedule([this, word] { push({keyentry{word, 0, false}}); });
     return *this;
 }
 
@@ -155,7 +181,7 @@ headless& headless::text(std::string_view utf8) {
 }
 
 headless& headless::mouse(int x, int y, uint16_t buttons) {
-    schedule([x, y, buttons] { pc::setmouse(x, y, buttons); });
+    schedule([this, x, y, buttons] { setmouse(x, y, buttons); });
     return *this;
 }
 

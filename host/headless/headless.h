@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/core/bar.h"
+#include "host/core/pacing.h"
 #include "host/core/translator.h"
 #include "host/ime/router.h"
 #include "pc/pc.h"
@@ -33,7 +34,7 @@ struct scriptexhausted : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-class headless : public pc::host {
+class headless : public pc::host, private pacedhost {
 public:
     headless();
 
@@ -85,7 +86,21 @@ public:
     // Safe points passed so far; read from another thread too (a watchdog in real time).
     uint64_t safepoints() const { return safepoints_; }
 
+    // Paced as the desktop is: keys, text and mouse states go through the pacing core of every
+    // host instead of straight into the PC, frames are counted, and a waiting program sleeps:
+    // the clock jumps to the next tick or the next event. Off by default: the clock steps.
+    void setpaced(bool on);
+    pacing* paced() { return pacing_.get(); }
+
 private:
+    uint64_t now() override { return now_; }
+    void waituntil(uint64_t wake) override;
+    void takeinput() override { rundue(); }
+    void present() override {}
+    void rundue();
+    void push(const std::vector<keyentry>& entries);
+    void setmouse(int x, int y, uint16_t buttons);
+
     struct event {
         uint64_t due;
         std::function<void()> action;
@@ -104,6 +119,7 @@ private:
     std::string output_;
     bool graphics_ = false;
     std::atomic<uint64_t> safepoints_{0};
+    std::unique_ptr<pacing> pacing_;
 };
 
 // Screen capture.

@@ -12,12 +12,6 @@
 namespace host {
 namespace {
 
-constexpr uint64_t PUMP_MICROS = 250;    // events are taken at least this often while busy
-constexpr uint64_t SETTLE = 64;          // quiet safe points after which the program is polling
-constexpr uint64_t IDLE = 512;           // quiet safe points after which the host sleeps
-constexpr uint64_t BUTTONHOLD = 100'000; // a button change waits for quiet no longer than this
-constexpr double TICK_MICROS = 65536e6 / 1193182.0;
-
 uint16_t buttonbit(uint8_t button) {
     switch (button) {
     case SDL_BUTTON_LEFT: return 1;
@@ -37,16 +31,16 @@ bool requested(const std::string& driver) {
     return asked && std::string_view(asked).find(driver) != std::string_view::npos;
 }
 
-bool samepointer(const pc::pointerview& a, const pc::pointerview& b) {
-    return a.visible == b.visible && a.x == b.x && a.y == b.y;
-}
-
 }  // namespace
 
 sdl::sdl(sdloptions options)
     : options_(std::move(options)),
       start_(std::chrono::steady_clock::now()),
-      router_(options_.imedata.empty() ? nullptr : &ime::rime(), options_.imedata, options_.imeuser) {
+      router_(options_.imedata.empty() ? nullptr : &ime::rime(), options_.imedata, options_.imeuser),
+      pacing_(*this) {
+    pacing_.presented = options_.presented;
+    pacing_.keyshown = options_.keyshown;
+    pacing_.typed = options_.typed;
     startime();
 }
 
@@ -70,8 +64,7 @@ void sdl::startime() {
 void sdl::barchanged(uint64_t received) {
     if (!barwaiting_) barreceived_ = received;
     barwaiting_ = router_.barversion();
-    awaiteffect();
-    idle_ = 0;
+    pacing_.wantframe();
 }
 
 sdl::~sdl() { closewindow(); }
@@ -150,20 +143,16 @@ void sdl::openwindow() {
     SDL_StartTextInput();
     SDL_DisplayMode mode;
     const int refresh = SDL_GetWindowDisplayMode(window_, &mode) == 0 ? mode.refresh_rate : 0;
-    framegap_ = uint64_t(1'000'000 / (refresh > 0 ? refresh : 60));
+    const uint64_t framegap = uint64_t(1'000'000 / (refresh > 0 ? refresh : 60));
     pc::setmousepresent(options_.mouse >= 0 ? options_.mouse == 1 : SDL_GetDefaultCursor() != nullptr);
 
-    keys_.clear();
-    mice_.clear();
     buttons_ = 0;
     router_.resetkeys();
-    handed_.clear();
     quit_ = false;
     picture_ = picture();
     barshown_ = 0;
     repaint_ = true;
-    lastpump_ = micros();
-    present();  // the first frame at once
+    pacing_.reset(framegap);  // presents the first frame at once
 }
 
 void sdl::closewindow() {
@@ -177,44 +166,36 @@ void sdl::closewindow() {
 }
 
 void sdl::safepoint() {
-    const uint64_t now = micros();
-    if (window_ && now - lastpump_ >= PUMP_MICROS) pump(now);
+    if (window_) pacing_.safepoint();
     if (quit_) {
         quit_ = false;  // once: closing the graphics mode passes safe points too
         throw pc::hostquit{};
     }
-    const bool handed = feed();
-
-    const uint64_t changes = pc::videochanges();
-    const pc::pointerview pointer = pc::pointer();
-    ++sincebutton_;
-    if (changes != seenchanges_ || !samepointer(pointer, seenpointer_) || router_.barversion() != barshown_) {
-        seenchanges_ = changes;
-        seenpointer_ = pointer;
-        if (!dirty_) dirtysince_ = now;
-        dirty_ = true;
-        settle_ = 0;
-        idle_ = 0;
-    } else {
-        ++settle_;
-        idle_ = handed ? 0 : idle_ + 1;
-    }
-
-    if (window_ && (dirty_ || repaint_)) {
-        // A frame waits for the program to settle, so that it never shows half of a drawing
-        // that began after a quiet spell; one that keeps drawing is shown every two refreshes.
-        const bool settled = settle_ >= SETTLE;
-        const uint64_t since = now - lastpresent_;
-        if (repaint_ || (settled && (inputshown_ || since >= framegap_)) || now - dirtysince_ >= 2 * framegap_)
-            present();
-    }
-    if (window_ && idle_ >= IDLE) sleep(now);
 }
 
-void sdl::pump(uint64_t now) {
-    lastpump_ = now;
+uint64_t sdl::now() { return micros(); }
+
+void sdl::takeinput() {
+    const uint64_t now = micros();
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle(e, now);
+}
+
+void sdl::waituntil(uint64_t wake) {
+    const uint64_t now = micros();
+    if (wake <= now) return;
+    const int milliseconds = int((wake - now + 999) / 1000);
+    // Events SDL holds already are taken at once; on X11 the host waits on the connection.
+    if (SDL_PeepEvents(nullptr, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return takeinput();
+    if (const int x11 = waitx11(milliseconds); x11 >= 0) {
+        if (x11 > 0) takeinput();
+        return;
+    }
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, milliseconds)) {
+        handle(e, micros());
+        takeinput();
+    }
 }
 
 void sdl::handle(const SDL_Event& e, uint64_t now) {
@@ -227,7 +208,10 @@ void sdl::handle(const SDL_Event& e, uint64_t now) {
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_MAXIMIZED: repaint_ = true; break;
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            repaint_ = true;
+            pacing_.wantframe();
+            break;
         default: break;
         }
         break;
@@ -236,7 +220,7 @@ void sdl::handle(const SDL_Event& e, uint64_t now) {
     case SDL_KEYUP: key(e.key, now); break;
     case SDL_TEXTINPUT: {
         const uint64_t bar = router_.barversion();
-        for (const keyentry& entry : router_.text(e.text.text)) keys_.push_back({entry, now});
+        for (const keyentry& entry : router_.text(e.text.text)) pacing_.key(entry, now);
         if (router_.barversion() != bar) barchanged(now);
         break;
     }
@@ -271,64 +255,19 @@ void sdl::key(const SDL_KeyboardEvent& e, uint64_t now) {
             const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN;
             SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
             repaint_ = true;
+            pacing_.wantframe();
         }
         return;
     }
-    for (const keyentry& entry : entries) keys_.push_back({entry, now});
+    for (const keyentry& entry : entries) pacing_.key(entry, now);
 }
 
 void sdl::mouse(int windowx, int windowy, uint16_t buttons, bool motion) {
     int w = 0, h = 0;
     SDL_GetWindowSize(window_, &w, &h);
     const screenpoint p = toscreen(fitpicture(w, h), windowx, windowy);
-    if (motion && !mice_.empty() && mice_.back().motion) {
-        mice_.back().x = p.x;
-        mice_.back().y = p.y;
-        return;
-    }
-    mice_.push_back({p.x, p.y, buttons, motion});
+    pacing_.mouse(p.x, p.y, buttons, motion);
 }
-
-bool sdl::feed() {
-    bool handed = false;
-    if (!keys_.empty() && biosringempty()) {
-        const keyitem& k = keys_.front();
-        if (k.entry.pair)
-            pc::pushkeypair(k.entry.first, k.entry.second);
-        else
-            pc::pushkey(k.entry.first);
-        if (options_.keyshown) handed_.push_back({k.received, pc::videochanges(), 0});
-        if (options_.typed) options_.typed(k.entry);
-        keys_.pop_front();
-        handed = true;
-        awaiteffect();
-    }
-    // Moves go at once; a button change waits until the program has been polling since the
-    // last one, so that every press and every release is seen by a poll.
-    while (!mice_.empty()) {
-        const mouseitem m = mice_.front();
-        const bool change = m.buttons != given_.buttons;
-        if (change && sincebutton_ < BUTTONHOLD && (settle_ < SETTLE || sincebutton_ < SETTLE)) break;
-        pc::setmouse(m.x, m.y, m.buttons);
-        given_ = m;
-        mice_.pop_front();
-        handed = true;
-        if (change) {
-            sincebutton_ = 0;
-            awaiteffect();
-            break;
-        }
-    }
-    return handed;
-}
-
-void sdl::awaiteffect() {
-    inputshown_ = true;
-    inputchanges_ = pc::videochanges();
-    inputat_ = micros();
-}
-
-bool sdl::biosringempty() { return pc::keyswaiting() == 0; }
 
 void sdl::present() {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
@@ -354,17 +293,7 @@ void sdl::present() {
         viewsize_ = {target->w, target->h};
         parts = {WHOLESCREEN};
     }
-    dirty_ = false;
-    const uint64_t changes = pc::videochanges();
-    if (parts.empty()) {
-        // The window shows the screen as it is already.
-        if (changes != shownchanges_) {
-            shownchanges_ = changes;
-            shownsince_ = micros();
-        }
-        keysshown();
-        return;
-    }
+    if (parts.empty()) return;  // the window shows the screen as it is already
 
     inks ink;
     const uint32_t* rgb = picture_.colours();
@@ -386,54 +315,9 @@ void sdl::present() {
         for (SDL_Rect& rect : rects) SDL_BlitSurface(target, &rect, surface, &rect);
     SDL_UpdateWindowSurfaceRects(window_, rects.data(), int(rects.size()));
     repaint_ = false;
-    ++presents_;
-    lastpresent_ = micros();
-    // Changes after input are shown at once until the program waits again (sleep), or for a
-    // frame gap when it never does.
-    if (changes != inputchanges_ && lastpresent_ - inputat_ >= framegap_) inputshown_ = false;
-    if (changes != shownchanges_) {
-        shownchanges_ = changes;
-        shownsince_ = lastpresent_;
-    }
-    if (options_.presented) options_.presented(lastpresent_);
     if (barwaiting_ && barshown_ >= barwaiting_) {
-        if (options_.barshown) options_.barshown(lastpresent_ - barreceived_);
+        if (options_.barshown) options_.barshown(micros() - barreceived_);
         barwaiting_ = 0;
-    }
-    keysshown();
-}
-
-void sdl::keysdone() {
-    const uint64_t changes = pc::videochanges();
-    std::erase_if(handed_, [&](const handedkey& k) { return k.done == 0 && k.handed == changes; });
-    for (handedkey& k : handed_)
-        if (k.done == 0) k.done = changes;
-    keysshown();
-}
-
-void sdl::keysshown() {
-    std::erase_if(handed_, [&](const handedkey& k) {
-        if (k.done == 0 || k.done > shownchanges_) return false;
-        options_.keyshown(shownsince_ - k.received);
-        return true;
-    });
-}
-
-void sdl::sleep(uint64_t now) {
-    idle_ = 0;
-    if (pc::videochanges() != inputchanges_) inputshown_ = false;  // the effect of input is over
-    if (!handed_.empty()) keysdone();
-    // The next timer tick, or the next frame when a change waits for one.
-    const double ticks = std::floor(double(now) / TICK_MICROS) + 1;
-    uint64_t wake = uint64_t(std::ceil(ticks * TICK_MICROS));
-    if (dirty_) wake = std::min(wake, lastpresent_ + framegap_);
-    if (wake <= now) return;
-    ++sleeps_;
-    SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, int((wake - now + 999) / 1000))) {
-        const uint64_t woke = micros();
-        handle(e, woke);
-        pump(woke);
     }
 }
 

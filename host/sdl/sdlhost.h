@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/core/bar.h"
+#include "host/core/pacing.h"
 #include "host/ime/router.h"
 #include "host/sdl/keys.h"
 #include "host/core/layout.h"
@@ -53,7 +54,7 @@ struct sdloptions {
     std::function<void(uint64_t barlatency)> barshown;
 };
 
-class sdl final : public pc::host {
+class sdl final : public pc::host, private pacedhost {
 public:
     explicit sdl(sdloptions options = {});
     ~sdl() override;
@@ -68,40 +69,23 @@ public:
 
     SDL_Window* window() const { return window_; }
     const ime::router& input() const { return router_; }
-    uint64_t presents() const { return presents_; }
-    uint64_t sleeps() const { return sleeps_; }
+    uint64_t presents() const { return pacing_.presents(); }
+    uint64_t sleeps() const { return pacing_.sleeps(); }
+    bool inputwaiting() const { return pacing_.inputwaiting(); }  // taken, not yet in the PC
 
 private:
-    struct keyitem {
-        keyentry entry;
-        uint64_t received;
-    };
-    struct handedkey {
-        uint64_t received;
-        uint64_t handed;  // video changes when it went into the PC
-        uint64_t done;    // video changes when the program was waiting again; 0 until then
-    };
-    struct mouseitem {
-        int x, y;
-        uint16_t buttons;
-        bool motion;  // only a move: may merge with the next move
-    };
+    uint64_t now() override;
+    void waituntil(uint64_t wake) override;
+    void takeinput() override;
+    void present() override;
 
     void openwindow();
     void closewindow();
-    void pump(uint64_t now);
     void handle(const SDL_Event& e, uint64_t now);
     void key(const SDL_KeyboardEvent& e, uint64_t now);
     void mouse(int windowx, int windowy, uint16_t buttons, bool motion);
-    bool feed();
-    void awaiteffect();
-    void keysdone();
-    void keysshown();
     void startime();
     void barchanged(uint64_t received);
-    bool biosringempty();
-    void present();
-    void sleep(uint64_t now);
 
     sdloptions options_;
     std::chrono::steady_clock::time_point start_;
@@ -109,41 +93,17 @@ private:
     SDL_Surface* shadow_ = nullptr;  // 32-bit stand-in for a window surface of another depth
     bool quit_ = false;
 
-    // Input waiting for the PC, oldest first.
-    std::deque<keyitem> keys_;
-    std::deque<mouseitem> mice_;
-    mouseitem given_{0, 0, 0, false};  // the mouse state last handed to the PC
     uint16_t buttons_ = 0;             // the desktop's buttons as the events so far tell
     ime::router router_;               // keys and text into BIOS entries, the method between
     uint64_t barshown_ = 0;            // the bar version the picture holds
     uint64_t barwaiting_ = 0;          // a key's bar version not shown yet, 0 when none
     uint64_t barreceived_ = 0;         // and when that key came
-    std::vector<handedkey> handed_;    // keys whose whole effect no frame has shown yet
-
-    // Pacing: safe points since the last change of any kind, and since the last change of
-    // the screen or the mouse buttons.
-    uint64_t idle_ = 0;
-    uint64_t settle_ = 0;
-    uint64_t sincebutton_ = 0;
-    uint64_t seenchanges_ = 0;
-    pc::pointerview seenpointer_{false, 0, 0};
-    bool dirty_ = false;         // the screen may differ from the last present
-    uint64_t dirtysince_ = 0;    // since when
-    bool repaint_ = false;       // the whole window must be painted anew
-    bool inputshown_ = false;    // input was handed: show what follows at once
-    uint64_t inputchanges_ = 0;  // video changes when it was handed
-    uint64_t inputat_ = 0;       // and the host time
-    uint64_t lastpump_ = 0;
-    uint64_t lastpresent_ = 0;
-    uint64_t shownchanges_ = 0;  // video changes that the window shows
-    uint64_t shownsince_ = 0;    // when the window came to show them
-    uint64_t framegap_ = 16'667;
+    pacing pacing_;
+    bool repaint_ = false;             // the whole window must be painted anew
 
     picture picture_;
     viewport view_;
     screenpoint viewsize_;  // the target size view_ was fitted to
-    uint64_t presents_ = 0;
-    uint64_t sleeps_ = 0;
 };
 
 }  // namespace host

@@ -1,9 +1,10 @@
-// The end of the X connection: Xlib's fatal error handlers replaced through libX11 as SDL
-// loaded it, so that the game needs no link to it.
+// The X connection: Xlib's fatal error handlers replaced, and the wait on its socket, through
+// libX11 as SDL loaded it, so that the game needs no link to it.
 #include "host/sdl/x11watch.h"
 
 #include <SDL_syswm.h>
 #include <dlfcn.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -20,6 +21,9 @@ using ioerrorhandler = int (*)(Display*);
 Window watched = 0;
 errorhandler chained = nullptr;  // the handler before ours, for errors that are not ours
 std::string displayname;
+Display* display = nullptr;
+int (*eventsqueued)(Display*, int) = nullptr;
+int (*connectionnumber)(Display*) = nullptr;
 constexpr const char* DESTROYED = "the window was destroyed by another program";
 
 // At once, from inside Xlib: nothing the program holds is finished or recorded, and the
@@ -55,6 +59,9 @@ void watchx11(SDL_Window* window) {
     if (!seterror || !setioerror) return;
     displayname = name ? name(info.info.x11.display) : "";
     watched = info.info.x11.window;
+    display = info.info.x11.display;
+    eventsqueued = reinterpret_cast<int (*)(Display*, int)>(dlsym(x11, "XEventsQueued"));
+    connectionnumber = reinterpret_cast<int (*)(Display*)>(dlsym(x11, "XConnectionNumber"));
     const errorhandler before = seterror(windowerror);
     if (before != windowerror) chained = before;
     setioerror(connectionlost);
@@ -62,7 +69,17 @@ void watchx11(SDL_Window* window) {
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
 
-void unwatchx11() { watched = 0; }
+void unwatchx11() {
+    watched = 0;
+    display = nullptr;
+}
+
+int waitx11(int milliseconds) {
+    if (!watched || !display || !eventsqueued || !connectionnumber) return -1;
+    if (eventsqueued(display, QueuedAlready) > 0) return 1;
+    pollfd connection{connectionnumber(display), POLLIN, 0};
+    return ::poll(&connection, 1, milliseconds) == 0 ? 0 : 1;
+}
 
 void endifdestroyed(const SDL_Event& e) {
     if (!watched || e.type != SDL_SYSWMEVENT || e.syswm.msg->subsystem != SDL_SYSWM_X11) return;

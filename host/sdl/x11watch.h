@@ -1,4 +1,5 @@
-// The end of the X connection under the window: the game ends with a line of its own.
+// The X connection under the window: its end ends the game with a line of its own, and the
+// host waits on it directly.
 #pragma once
 #include <SDL.h>
 
@@ -13,5 +14,10 @@ void watchx11(SDL_Window* window);
 void unwatchx11();
 // Ends the process when e is SDL's copy of the X event that the watched window was destroyed.
 void endifdestroyed(const SDL_Event& e);
+// Waits up to `milliseconds` until the watched window's X connection has something to read, or
+// returns at once when Xlib holds events already: 1 when there may be events, 0 when the time
+// ran out, -1 when no window is watched (wait through SDL then). One poll, where SDL's own
+// wait reads the connection a dozen times on the way.
+int waitx11(int milliseconds);
 
 }  // namespace host

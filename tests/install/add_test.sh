@@ -9,17 +9,8 @@ source=$2
 version=$3
 cmake=${4:-cmake}
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-prefix="$work/安装 prefix"
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-
-"$cmake" --install "$build" --prefix "$prefix" >"$work/install.log" ||
-    { cat "$work/install.log" >&2; echo "FAIL: cmake --install" >&2; exit 1; }
+. "$(dirname "$0")/common.sh"
+installprefix
 
 export XDG_DATA_HOME="$work/xdg" HOME="$work/home" LC_ALL=C.UTF-8
 play="$XDG_DATA_HOME/velmorin"
@@ -173,8 +164,4 @@ done
 run 0 add --help
 grep -q -- "--fullwidth" "$work/out" || fail "add --help does not name --fullwidth"
 
-if [ "$failures" -gt 0 ]; then
-    echo "$failures failure(s)" >&2
-    exit 1
-fi
-echo "velmorin add and list: all checks passed"
+finish "velmorin add and list"

@@ -8,17 +8,7 @@ build=$1
 source=$2
 cmake=${3:-cmake}
 
-work=$(mktemp -d)
-# Read-only folders below must not stop the clean-up.
-trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
-# A prefix with a blank and Chinese in it: every path in the launcher must be quoted.
-prefix="$work/安装 prefix"
-failures=0
-
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
+. "$(dirname "$0")/common.sh"
 same() {  # same FILE EXPECTED WHAT
     if [ ! -f "$1" ]; then
         fail "$3: $1 is missing"
@@ -27,8 +17,7 @@ same() {  # same FILE EXPECTED WHAT
     fi
 }
 
-"$cmake" --install "$build" --prefix "$prefix" >"$work/install.log" ||
-    { cat "$work/install.log" >&2; echo "FAIL: cmake --install" >&2; exit 1; }
+installprefix
 
 # ---- the installed tree --------------------------------------------------------------------------
 for program in velmorin velmorin-uc velmorin-hz; do
@@ -241,8 +230,4 @@ else
         "${player[@]}" "${launcher[@]}" XDG_DATA_HOME="$bad/readonlyplay" "$prefix/bin/velmorin"
 fi
 
-if [ "$failures" -gt 0 ]; then
-    echo "$failures failure(s)" >&2
-    exit 1
-fi
-echo "installation and launcher: all checks passed"
+finish "installation and launcher"

@@ -8,19 +8,7 @@ set -euo pipefail
 source=$(cd "$(dirname "$0")/../.." && pwd)
 deb=$(bash "$source/tools/package.sh" "$@" | tail -n 1)
 version=$(dpkg-deb -f "$deb" Version)
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-finish() {
-    if [ "$failures" -gt 0 ]; then
-        echo "$failures failure(s)" >&2
-        exit 1
-    fi
-    echo "the Debian package: all checks passed${1:-}"
-    exit 0
-}
+. "$source/tests/install/checks.sh"
 
 work=$(mktemp -d)
 installed=""
@@ -62,11 +50,11 @@ zcat "$work/tree/usr/share/man/man6/velmorin.6.gz" | grep -q "^\.TH VELMORIN 6 .
 
 # ---- installed, run, purged ----------------------------------------------------------------------
 if [ "$(id -u)" -ne 0 ]; then
-    sudo -n true 2>/dev/null || finish " (installing skipped: not root, and no sudo)"
+    sudo -n true 2>/dev/null || finish "the Debian package" " (installing skipped: not root, and no sudo)"
     sudo=(sudo -n)
 fi
 if dpkg-query -W -f='${Status}' velmorin 2>/dev/null | grep -q "install ok installed"; then
-    finish " (installing skipped: velmorin is installed on this machine, and stays as it is)"
+    finish "the Debian package" " (installing skipped: velmorin is installed on this machine, and stays as it is)"
 fi
 
 # What is on the machine where a package may put files, before and after.
@@ -75,7 +63,7 @@ system >"$work/before"
 
 installed=yes
 DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "$deb" \
-    >"$work/apt" 2>&1 || { fail "apt-get install: $(cat "$work/apt")"; finish; }
+    >"$work/apt" 2>&1 || { fail "apt-get install: $(cat "$work/apt")"; finish "the Debian package"; }
 [ "$(command -v velmorin)" = /usr/bin/velmorin ] || fail "velmorin is $(command -v velmorin), not /usr/bin/velmorin"
 
 export HOME="$work/home" XDG_DATA_HOME="$work/xdg"
@@ -101,4 +89,4 @@ system >"$work/after"
 # The caches that the triggers of other packages rebuild are theirs, not the package's.
 comm -3 "$work/before" "$work/after" | grep -vE '/(icon-theme|mimeinfo)\.cache$' >"$work/left" || true
 [ ! -s "$work/left" ] || fail "the machine differs after the purge: $(cat "$work/left")"
-finish
+finish "the Debian package"

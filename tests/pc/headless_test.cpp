@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "pc/interrupts.h"
+#include "platform/platform.h"
 #include "pc/vga.h"
 #include "support/harness.h"
 
 namespace {
 
 using testing_support::gb2312;
-using testing_support::takekey;
 
 struct Headless : ::testing::Test {
     testing_support::machine pc;

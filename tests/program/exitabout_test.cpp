@@ -31,10 +31,8 @@ protected:
 };
 
 TEST_F(Dialogs, ExitDialogFace) {
-    testing_support::screencheck face(m.host, 2'000'000, std::string("exitdialog-") + screentests::buildname());
-    m.host.after(20'000).key(host::KEY_ESC);
-    exitdialog();
-    EXPECT_TRUE(face.matched);
+    EXPECT_TRUE(testing_support::routineface(m.host, std::string("exitdialog-") + screentests::buildname(), 2'000'000,
+                                             host::KEY_ESC, [] { exitdialog(); }));
 }
 
 TEST_F(Dialogs, ExitDialogRestsOnlyWhenTheRestButtonIsActivated) {
@@ -72,10 +70,8 @@ TEST_F(Dialogs, ExitDialogRestsOnlyWhenTheRestButtonIsActivated) {
 }
 
 TEST_F(Dialogs, AboutDialogFace) {
-    testing_support::screencheck face(m.host, 2'000'000, std::string("about-") + screentests::buildname());
-    m.host.after(20'000).key(host::KEY_ESC);
-    aboutdialog();
-    EXPECT_TRUE(face.matched);
+    EXPECT_TRUE(testing_support::routineface(m.host, std::string("about-") + screentests::buildname(), 2'000'000,
+                                             host::KEY_ESC, [] { aboutdialog(); }));
 }
 
 TEST_F(Dialogs, AboutDialogClosesOnItsButtonOrEscAndFocusesAbout) {

@@ -20,9 +20,6 @@ using namespace programtest;
 using host::headless;
 using special = machine::special;
 
-const recordentry OLDRECORDS[3] = {
-    {"李四", 10, "98.01.01"}, {"王五", 2, "98.02.02"}, {"赵六", 1, "98.03.03"}};
-
 // Runs the program to its end and checks that it put everything back: the timer vector as it
 // was before the program started, and the graphics mode closed.
 int runandcheck(machine& m) {
@@ -32,11 +29,6 @@ int runandcheck(machine& m) {
     EXPECT_FALSE(pc::graphicsopen());
     EXPECT_FALSE(m.host.graphicsshown());
     return status;
-}
-
-// A test started on the first practice file from the main menu at rest on "测试".
-void starttest(headless& h) {
-    h.after(300'000).key(host::KEY_ENTER).after(300'000).key(host::KEY_ENTER);
 }
 
 TEST(Faults, EveryDialogWithoutMemoryForItsSavedAreaEndsWithStatus3) {
@@ -59,11 +51,8 @@ TEST(Faults, EveryDialogWithoutMemoryForItsSavedAreaEndsWithStatus3) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.dialog);
         machine m;
-        freshprogram(m);
-        m.put("a.qv", practicefile(LINE_A));
-        m.put("test.dat", recordsfile(OLDRECORDS));
+        readywithrecords(m);
         headless& h = m.host;
-        entername(h);
         c.reach(h);
         h.after(300'000).call([&] {
             EXPECT_EQ(screenid, SCR_MAIN);  // a test runs with the menu's screen and focus
@@ -102,11 +91,8 @@ TEST(Faults, RecordsThatCannotBeWrittenKeepTheOldFileWholeAndTheGameGoesOn) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fault);
         machine m;
-        freshprogram(m);
-        m.put("a.qv", practicefile(LINE_A));
-        m.put("test.dat", recordsfile(OLDRECORDS));
+        readywithrecords(m);
         headless& h = m.host;
-        entername(h);
         h.after(100'000).call(c.arm);
         earnplace(h);
         h.call([&] {

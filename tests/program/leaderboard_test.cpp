@@ -36,10 +36,8 @@ protected:
 };
 
 TEST_F(Leaderboard, FaceWithThePlacesInTheBuildsColours) {
-    testing_support::screencheck face(m.host, 2'000'000, std::string("leaderboard-") + screentests::buildname());
-    m.host.after(20'000).key(host::KEY_ESC);
-    leaderboard();
-    EXPECT_TRUE(face.matched);
+    EXPECT_TRUE(testing_support::routineface(m.host, std::string("leaderboard-") + screentests::buildname(), 2'000'000,
+                                             host::KEY_ESC, [] { leaderboard(); }));
 }
 
 TEST_F(Leaderboard, ClosesOnEnterEscAndAClickOnlyAndGivesTheFocusBack) {

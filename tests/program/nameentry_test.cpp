@@ -71,10 +71,8 @@ TEST_F(NameEntry, KeysThatGoIntoTheName) {
 
 TEST_F(NameEntry, BoxWhileTyping) {
     screentests::typetext(m.host, "张三 Li");
-    testing_support::screencheck face(m.host, 300'000, std::string("nameentry-") + screentests::buildname());
-    m.host.after(20'000).key(host::KEY_ENTER);
-    askname();
-    EXPECT_TRUE(face.matched);
+    EXPECT_TRUE(testing_support::routineface(m.host, std::string("nameentry-") + screentests::buildname(), 300'000,
+                                             host::KEY_ENTER, [] { askname(); }));
 }
 
 // The entry runs before start-up shows the pointer: it stays hidden throughout, and one

@@ -71,6 +71,19 @@ inline void preparescreen(machine& m) {
     bar(10, 10, 630, 450);
 }
 
+// A reset program on the prepared screen with the mouse driver ready, and how many files were
+// open then: what a test opens must be closed again.
+struct ProgramScreen : ::testing::Test {
+    machine m;
+    uint32_t openbefore = 0;
+    void SetUp() override {
+        resetprogram();
+        preparescreen(m);
+        mouseinit();
+        openbefore = pc::openfiles();
+    }
+};
+
 // Pixels of one colour in a rectangle, both corners included.
 inline int countcolour(int x1, int y1, int x2, int y2, uint8_t colour) {
     int n = 0;
@@ -180,6 +193,24 @@ inline void escat(host::headless& h, uint16_t target) {
 inline void freshprogram(machine& m) {
     resetprogram();
     if constexpr (HZBUILD) m.puthzk16();
+}
+
+// Three places held by others; a few characters a minute over ten minutes earn place 2.
+inline const recordentry OLDRECORDS[3] = {
+    {"李四", 10, "98.01.01"}, {"王五", 2, "98.02.02"}, {"赵六", 1, "98.03.03"}};
+
+// A fresh program with one practice file of LINE_A and OLDRECORDS in "test.dat", the player's
+// name entered: the script goes on at the main menu, at rest on "测试".
+inline void readywithrecords(machine& m) {
+    freshprogram(m);
+    m.put("a.qv", practicefile(LINE_A));
+    m.put("test.dat", recordsfile(OLDRECORDS));
+    entername(m.host);
+}
+
+// A test started on the first practice file from the main menu at rest on "测试".
+inline void starttest(host::headless& h) {
+    h.after(300'000).key(host::KEY_ENTER).after(300'000).key(host::KEY_ENTER);
 }
 
 }  // namespace programtest

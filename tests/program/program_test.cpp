@@ -18,9 +18,6 @@ using host::headless;
 // apart while a run types either of them right.
 const std::string LINE_A2 = LINE_A.substr(0, LINE_A.size() - 3) + "雪";
 
-const recordentry OLDRECORDS[3] = {
-    {"李四", 10, "98.01.01"}, {"王五", 2, "98.02.02"}, {"赵六", 1, "98.03.03"}};
-
 void expectcounts(headless& h, uint32_t correct, uint16_t wrong) {
     h.after(150'000).call([correct, wrong] {
         EXPECT_EQ(runstats.correct, correct);
@@ -140,12 +137,9 @@ TEST(Program, TenMinutesEarnAPlaceAndNineMinutes59DoNot) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.seconds);
         machine m;
-        freshprogram(m);
-        m.put("a.qv", practicefile(LINE_A));
-        m.put("test.dat", recordsfile(OLDRECORDS));
+        readywithrecords(m);
         headless& h = m.host;
-        entername(h);
-        h.after(300'000).key(host::KEY_ENTER).after(300'000).key(host::KEY_ENTER);
+        starttest(h);
         // 35 right characters: at ten minutes 3 a minute, between places 1 and 2.
         typetext(h, LINE_A, 30'000);
         typetext(h, "春眠不觉晓", 30'000);

@@ -10,15 +10,7 @@ namespace {
 
 using namespace programtest;
 
-struct PracticeRun : ::testing::Test {
-    machine m;
-    uint32_t openbefore = 0;
-    void SetUp() override {
-        resetprogram();
-        preparescreen(m);
-        mouseinit();
-        openbefore = pc::openfiles();
-    }
+struct PracticeRun : ProgramScreen {
     // The practice file as start-up would list it.
     const char* practice(const std::string& bytes) {
         m.put("a.qv", bytes);

@@ -12,20 +12,22 @@ namespace {
 using namespace programtest;
 using host::headless;
 
-// Two practice files, told apart by their lines.
-struct SelectDialogOfTwoFiles : ::testing::Test {
-    machine m;
-    uint32_t openbefore = 0;
+// The dialog's screen, the pointer shown.
+struct SelectDialog : ProgramScreen {
     void SetUp() override {
-        resetprogram();
-        preparescreen(m);
-        mouseinit();
+        ProgramScreen::SetUp();
         mouseshow();
+    }
+};
+
+// Two practice files, told apart by their lines.
+struct SelectDialogOfTwoFiles : SelectDialog {
+    void SetUp() override {
+        SelectDialog::SetUp();
         m.put("a.qv", practicefile(LINE_A));
         m.put("b.qv", practicefile(LINE_B));
         findtexts("*.qv");
         ASSERT_EQ(textcount, 2);
-        openbefore = pc::openfiles();
         m.host.at(100'000);
     }
     // The model line of the file at position k of the list.
@@ -142,13 +144,7 @@ TEST_F(SelectDialogOfTwoFiles, APressHeldOutsideTheListDoesNotRedrawIt) {
     expectclosedwithoutrun();
 }
 
-TEST(SelectDialog, AnEmptyListStartsNoTest) {
-    machine m;
-    resetprogram();
-    preparescreen(m);
-    mouseinit();
-    mouseshow();
-    const uint32_t openbefore = pc::openfiles();
+TEST_F(SelectDialog, AnEmptyListStartsNoTest) {
     const struct {
         const char* what;
         std::function<void(headless&)> script;

@@ -116,26 +116,18 @@ TEST_F(ListTest, KeysMoveTheSelectionAndReportListKey) {
         actioncode result;
         int16_t selectedafter, topafter;
     } cases[] = {
-        {20, 10, 5, KEY_HOME, ACT_LISTKEY, 0, 0},
-        {20, 0, 0, KEY_END, ACT_LISTKEY, 19, 12},
-        {1001, 500, 493, KEY_HOME, ACT_LISTKEY, 0, 0},
-        {1001, 500, 493, KEY_END, ACT_LISTKEY, 1000, 993},
-        {20, 0, 0, KEY_PGDN, ACT_LISTKEY, 7, 0},
-        {20, 7, 0, KEY_PGDN, ACT_LISTKEY, 14, 7},
+        {20, 10, 5, KEY_HOME, ACT_LISTKEY, 0, 0},  {20, 0, 0, KEY_END, ACT_LISTKEY, 19, 12},
+        {1001, 500, 493, KEY_HOME, ACT_LISTKEY, 0, 0}, {1001, 500, 493, KEY_END, ACT_LISTKEY, 1000, 993},
+        {20, 0, 0, KEY_PGDN, ACT_LISTKEY, 7, 0},   {20, 7, 0, KEY_PGDN, ACT_LISTKEY, 14, 7},
         {20, 19, 12, KEY_PGDN, ACT_LISTKEY, 19, 12},  // nothing moves, still reported
-        {20, 14, 7, KEY_PGUP, ACT_LISTKEY, 7, 7},
-        {20, 3, 0, KEY_PGUP, ACT_LISTKEY, 0, 0},
-        {20, 0, 0, KEY_UP, ACT_LISTKEY, 0, 0},
-        {20, 7, 0, KEY_DOWN, ACT_LISTKEY, 8, 1},
-        {20, 8, 1, KEY_UP, ACT_LISTKEY, 7, 1},
-        {20, 8, 8, KEY_LEFT, ACT_LISTKEY, 7, 7},
+        {20, 14, 7, KEY_PGUP, ACT_LISTKEY, 7, 7},  {20, 3, 0, KEY_PGUP, ACT_LISTKEY, 0, 0},
+        {20, 0, 0, KEY_UP, ACT_LISTKEY, 0, 0},     {20, 7, 0, KEY_DOWN, ACT_LISTKEY, 8, 1},
+        {20, 8, 1, KEY_UP, ACT_LISTKEY, 7, 1},     {20, 8, 8, KEY_LEFT, ACT_LISTKEY, 7, 7},
         {20, 8, 8, KEY_RIGHT, ACT_LISTKEY, 9, 8},
         {20, 4, 0, 0x5032, ACT_LISTKEY, 5, 0},  // keypad 2: by scan code alone
         {20, 4, 0, 0x4737, ACT_LISTKEY, 0, 0},  // keypad 7 is Home
-        {20, 4, 0, KEY_ENTER, ACT_OK, 4, 0},
-        {20, 4, 0, KEY_TAB, ACT_NEXT, 4, 0},
-        {20, 4, 0, KEY_ESC, ACT_ESCAPE, 4, 0},
-        {5, 4, 0, KEY_DOWN, ACT_LISTKEY, 4, 0},
+        {20, 4, 0, KEY_ENTER, ACT_OK, 4, 0},       {20, 4, 0, KEY_TAB, ACT_NEXT, 4, 0},
+        {20, 4, 0, KEY_ESC, ACT_ESCAPE, 4, 0},     {5, 4, 0, KEY_DOWN, ACT_LISTKEY, 4, 0},
     };
     for (const Case& c : cases) {
         setup(c.count, c.selected, c.top);

@@ -41,7 +41,16 @@ struct linecase {
     uint16_t wrong;
 };
 
-TEST(TypeLine, EntriesAreJoinedJudgedAndTakenBack) {
+// Runs the line over the scripted keys and checks what it holds and how it was judged.
+void expectline(const std::string& typed, uint32_t correct, uint16_t wrong) {
+    EXPECT_EQ(typeline(0, MODEL.c_str()), 0);
+    EXPECT_EQ(std::string(typedline, MODEL.size()), typed);
+    EXPECT_EQ(typedline[MODEL.size()], 0);
+    EXPECT_EQ(runstats.correct, correct);
+    EXPECT_EQ(runstats.wrong, wrong);
+}
+
+TEST(TypeLine, EntriesAreJoinedAndJudged) {
     const std::string nul(1, '\0');
     const linecase cases[] = {
         {"all right", [](headless& h) { typetext(h, "春眠不觉"); }, MODEL, 4, 0},
@@ -55,40 +64,6 @@ TEST(TypeLine, EntriesAreJoinedJudgedAndTakenBack) {
              typetext(h, "不觉");
          },
          std::string(1, char(lead("春"))) + nul + char(trail("春")) + nul + gbbytes("不觉"), 2, 2},
-        {"Backspace after a right entry",
-         [](headless& h) {
-             typetext(h, "春");
-             h.after(40'000).key(host::KEY_BACKSPACE);
-             typetext(h, "春眠不觉");
-         },
-         MODEL, 4, 0},
-        {"Backspace after a wrong entry",
-         [](headless& h) {
-             typetext(h, "晓");
-             h.after(40'000).key(host::KEY_BACKSPACE);
-             typetext(h, "春眠不觉");
-         },
-         MODEL, 4, 0},
-        {"Backspace after a half-width entry",
-         [](headless& h) {
-             typetext(h, "a");
-             h.after(40'000).key(host::KEY_BACKSPACE);
-             typetext(h, "春眠不觉");
-         },
-         MODEL, 4, 0},
-        {"Backspace after an entry without its trail byte",
-         [](headless& h) {
-             h.after(40'000).key(bytekey(lead("春")));
-             h.after(40'000).key(host::KEY_BACKSPACE);
-             typetext(h, "春眠不觉");
-         },
-         MODEL, 4, 0},
-        {"Backspace at the first place does nothing",
-         [](headless& h) {
-             h.after(40'000).key(host::KEY_BACKSPACE);
-             typetext(h, "春眠不觉");
-         },
-         MODEL, 4, 0},
         {"a second space in a row is ignored",
          [](headless& h) { typetext(h, "  眠不觉"); }, "  " + gbbytes("眠不觉"), 3, 1},
         {"a space after another entry is taken",
@@ -105,13 +80,6 @@ TEST(TypeLine, EntriesAreJoinedJudgedAndTakenBack) {
              typetext(h, "眠不觉");
          },
          "\x7F " + gbbytes("眠不觉"), 3, 1},
-        {"Ctrl+Backspace after an entry takes it back",
-         [](headless& h) {
-             typetext(h, "晓");
-             h.after(40'000).key(host::KEY_CTRLBACKSPACE);
-             typetext(h, "春眠不觉");
-         },
-         MODEL, 4, 0},
         {"Enter, Tab, arrows and function keys are ignored",
          [](headless& h) {
              h.after(40'000).key(host::KEY_ENTER).after(40'000).key(host::KEY_TAB);
@@ -138,11 +106,34 @@ TEST(TypeLine, EntriesAreJoinedJudgedAndTakenBack) {
         machine m;
         startline(m);
         c.script(m.host);
-        EXPECT_EQ(typeline(0, MODEL.c_str()), 0);
-        EXPECT_EQ(std::string(typedline, MODEL.size()), c.typed);
-        EXPECT_EQ(typedline[MODEL.size()], 0);
-        EXPECT_EQ(runstats.correct, c.correct);
-        EXPECT_EQ(runstats.wrong, c.wrong);
+        expectline(c.typed, c.correct, c.wrong);
+    }
+}
+
+TEST(TypeLine, TakingBackAnEntryLeavesItsPlaceToTypeAgain) {
+    const struct {
+        const char* what;
+        void (*before)(headless&);
+        uint16_t takeback;
+    } cases[] = {
+        {"Backspace after a right entry", [](headless& h) { typetext(h, "春"); }, host::KEY_BACKSPACE},
+        {"Backspace after a wrong entry", [](headless& h) { typetext(h, "晓"); }, host::KEY_BACKSPACE},
+        {"Backspace after a half-width entry", [](headless& h) { typetext(h, "a"); },
+         host::KEY_BACKSPACE},
+        {"Backspace after an entry without its trail byte",
+         [](headless& h) { h.after(40'000).key(bytekey(lead("春"))); }, host::KEY_BACKSPACE},
+        {"Backspace at the first place does nothing", [](headless&) {}, host::KEY_BACKSPACE},
+        {"Ctrl+Backspace after an entry takes it back", [](headless& h) { typetext(h, "晓"); },
+         host::KEY_CTRLBACKSPACE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        machine m;
+        startline(m);
+        c.before(m.host);
+        m.host.after(40'000).key(c.takeback);
+        typetext(m.host, "春眠不觉");
+        expectline(MODEL, 4, 0);
     }
 }
 

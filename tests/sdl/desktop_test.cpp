@@ -17,7 +17,8 @@
 namespace {
 
 using clocktime = std::chrono::steady_clock;
-using testing_support::takekey;
+
+host::sdl* current = nullptr;  // the host of the running test, for settle()
 
 class Desktop : public ::testing::Test {
 protected:
@@ -25,6 +26,7 @@ protected:
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         if (options.scale == 0) options.scale = 2;
         machine = std::make_unique<host::sdl>(options);
+        current = machine.get();
         pc::poweron(*machine);
     }
     void TearDown() override {
@@ -79,17 +81,35 @@ void pass() {
     intcall(0x21, r);
 }
 
+// Software interrupts that are no polls, as a drawing between its parts makes (glyph reads,
+// the time of day), for `time` at least.
+void busy(int calls, std::chrono::microseconds time = {}) {
+    const auto end = clocktime::now() + time;
+    for (int i = 0; i < calls || clocktime::now() < end; ++i) {
+        regpack r;
+        r.ax.sethi(0x2C);
+        intcall(0x21, r);
+    }
+}
+
 // Polls as a widget loop does while `busy` holds, for two seconds at most.
 void pollwhile(const std::function<bool()>& busy) {
     const auto end = clocktime::now() + std::chrono::seconds(2);
     while (busy() && clocktime::now() < end) pass();
 }
 
-// Polls for a while and a number of passes, long enough for pending events to reach the PC
-// and for changes to be shown, however busy the machine is.
+// Polls for a while, and until the host has handed over all pending events and the program
+// has gone round its loop a few times since, so that changes are shown however busy the
+// machine is. A waiting pass sleeps up to the next tick.
 void settle(std::chrono::milliseconds time = std::chrono::milliseconds(20)) {
     const auto end = clocktime::now() + time;
-    for (int passes = 0; passes < 200 || clocktime::now() < end; ++passes) pass();
+    int quiet = 0;
+    for (; quiet < 4 || clocktime::now() < end; ++quiet) {
+        SDL_PumpEvents();
+        if (SDL_PeepEvents(nullptr, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0 || current->inputwaiting())
+            quiet = 0;
+        pass();
+    }
 }
 
 // ---- synthetic SDL events ----------------------------------------------------------------------
@@ -526,7 +546,7 @@ TEST_F(Desktop, AfterAQuietSpellTheFirstFrameAfterAKeyShowsItsWholeEffect) {
         readkeys(1);
         // Two drawings with a few software interrupts between them, as a glyph read has.
         putpixel(10, 20, WHITE);
-        for (int i = 0; i < 8; ++i) pass();
+        busy(8);
         putpixel(600, 400, WHITE);
         settle(std::chrono::milliseconds(60));
     });
@@ -553,9 +573,10 @@ TEST_F(Desktop, AKeysTimeIsTakenToTheFirstFrameThatShowsAllItDrew) {
         pushed = machine->micros();
         pushkey(SDL_SCANCODE_RETURN, SDLK_RETURN);
         readkeys(1);
-        // A pause long enough for a frame of the first drawing alone, too short to be waiting.
+        // A pause long enough for a frame of the first drawing alone (a program that keeps
+        // drawing is shown every two frame gaps), without polls: no waiting.
         putpixel(10, 20, WHITE);
-        for (int i = 0; i < 50; ++i) pass();
+        busy(50, std::chrono::milliseconds(40));
         putpixel(600, 400, WHITE);
         drawn = machine->micros();
         settle(std::chrono::milliseconds(60));

@@ -55,76 +55,54 @@ TEST(SdlKeys, EventsCarryModifiersSymbolAndDirection) {
     EXPECT_EQ(host::sdlkeyevent(sdlevent(SDL_SCANCODE_A, 0x444, 0)).symbol, U'ф');
 }
 
-struct keycase {
-    const char* name;
-    SDL_Scancode scancode;
-    SDL_Keycode symbol;
-    uint16_t modifiers;
-    uint16_t word;
-};
-
-const keycase KEYS[] = {
-    {"Enter", SDL_SCANCODE_RETURN, SDLK_RETURN, 0, 0x1C0D},
-    {"keypad Enter", SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, KMOD_NUM, 0x1C0D},
-    {"Esc", SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, 0, 0x011B},
-    {"Backspace", SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, 0, 0x0E08},
-    {"Ctrl+Backspace", SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, KMOD_LCTRL, 0x0E7F},
-    {"Tab", SDL_SCANCODE_TAB, SDLK_TAB, 0, 0x0F09},
-    {"Shift+Tab", SDL_SCANCODE_TAB, SDLK_TAB, KMOD_RSHIFT, 0x0F00},
-    {"Up", SDL_SCANCODE_UP, SDLK_UP, 0, 0x4800},
-    {"Left", SDL_SCANCODE_LEFT, SDLK_LEFT, 0, 0x4B00},
-    {"Right", SDL_SCANCODE_RIGHT, SDLK_RIGHT, 0, 0x4D00},
-    {"Down", SDL_SCANCODE_DOWN, SDLK_DOWN, KMOD_SHIFT, 0x5000},
-    {"Home", SDL_SCANCODE_HOME, SDLK_HOME, 0, 0x4700},
-    {"End", SDL_SCANCODE_END, SDLK_END, 0, 0x4F00},
-    {"PgUp", SDL_SCANCODE_PAGEUP, SDLK_PAGEUP, 0, 0x4900},
-    {"PgDn", SDL_SCANCODE_PAGEDOWN, SDLK_PAGEDOWN, 0, 0x5100},
-    {"Insert", SDL_SCANCODE_INSERT, SDLK_INSERT, 0, 0x5200},
-    {"Delete", SDL_SCANCODE_DELETE, SDLK_DELETE, 0, 0x5300},
-    {"F1", SDL_SCANCODE_F1, SDLK_F1, 0, 0x3B00},
-    {"F5", SDL_SCANCODE_F5, SDLK_F5, 0, 0x3F00},
-    {"F10", SDL_SCANCODE_F10, SDLK_F10, 0, 0x4400},
-    {"Ctrl+A", SDL_SCANCODE_A, SDLK_a, KMOD_LCTRL, 0x1E01},
-    {"Ctrl+C", SDL_SCANCODE_C, SDLK_c, KMOD_RCTRL, 0x2E03},
-    {"Ctrl+Z", SDL_SCANCODE_Z, SDLK_z, KMOD_LCTRL | KMOD_SHIFT, 0x2C1A},
-    // A French layout: SDL's key code is the letter the layout puts on the key; the PC
-    // reports the key's own code.
-    {"Ctrl+A on AZERTY", SDL_SCANCODE_Q, SDLK_a, KMOD_LCTRL, 0x1001},
-    {"Ctrl+Q on AZERTY", SDL_SCANCODE_A, SDLK_q, KMOD_LCTRL, 0x1E11},
-    // The keypad without NumLock moves; with it (or with Shift and NumLock) the digits type.
-    {"keypad 8, NumLock off", SDL_SCANCODE_KP_8, SDLK_KP_8, 0, 0x4800},
-    {"keypad 2, NumLock off", SDL_SCANCODE_KP_2, SDLK_KP_2, 0, 0x5000},
-    {"keypad 4, NumLock off", SDL_SCANCODE_KP_4, SDLK_KP_4, 0, 0x4B00},
-    {"keypad 6, NumLock off", SDL_SCANCODE_KP_6, SDLK_KP_6, 0, 0x4D00},
-    {"keypad 7, NumLock off", SDL_SCANCODE_KP_7, SDLK_KP_7, 0, 0x4700},
-    {"keypad 3, NumLock off", SDL_SCANCODE_KP_3, SDLK_KP_3, 0, 0x5100},
-    {"keypad 0, NumLock off", SDL_SCANCODE_KP_0, SDLK_KP_0, 0, 0x5200},
-    {"keypad ., NumLock off", SDL_SCANCODE_KP_PERIOD, SDLK_KP_PERIOD, 0, 0x5300},
-    {"keypad 8, Shift and NumLock", SDL_SCANCODE_KP_8, SDLK_KP_8, KMOD_NUM | KMOD_LSHIFT, 0x4800},
-    {"keypad 8, NumLock on: text", SDL_SCANCODE_KP_8, SDLK_KP_8, KMOD_NUM, 0},
-    {"keypad 5, NumLock off", SDL_SCANCODE_KP_5, SDLK_KP_5, 0, 0},
-    // Keys whose characters come as text, and keys a PC keyboard service does not report.
-    {"letter", SDL_SCANCODE_A, SDLK_a, 0, 0},
-    {"shifted letter", SDL_SCANCODE_A, SDLK_a, KMOD_SHIFT, 0},
-    {"space", SDL_SCANCODE_SPACE, SDLK_SPACE, 0, 0},
-    {"Ctrl+digit", SDL_SCANCODE_1, SDLK_1, KMOD_LCTRL, 0},
-    {"Ctrl+Alt+letter", SDL_SCANCODE_A, SDLK_a, KMOD_LCTRL | KMOD_LALT, 0},
-    {"Ctrl+letter of a Cyrillic layout", SDL_SCANCODE_A, 0x444, KMOD_LCTRL, 0},
-    {"F11", SDL_SCANCODE_F11, SDLK_F11, 0, 0},
-    {"F12", SDL_SCANCODE_F12, SDLK_F12, 0, 0},
-    {"Shift", SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT, 0},
-    {"Caps Lock", SDL_SCANCODE_CAPSLOCK, SDLK_CAPSLOCK, 0, 0},
-    {"Print Screen", SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN, 0, 0},
-    {"media key", SDL_SCANCODE_AUDIOPLAY, SDLK_AUDIOPLAY, 0, 0},
-    {"unknown", SDL_SCANCODE_UNKNOWN, SDLK_UNKNOWN, 0, 0},
-};
-
 TEST(SdlKeys, KeyEventsGiveTheirBiosWordsThroughTheTranslator) {
-    for (const keycase& k : KEYS) {
+    const struct {
+        SDL_Scancode scancode;
+        SDL_Keycode symbol;
+        uint16_t modifiers;
+        uint16_t word;  // 0: none, the key's character comes as text or the PC does not report it
+    } cases[] = {
+        {SDL_SCANCODE_RETURN, SDLK_RETURN, 0, 0x1C0D}, {SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, KMOD_NUM, 0x1C0D},
+        {SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, 0, 0x011B}, {SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, 0, 0x0E08},
+        {SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, KMOD_LCTRL, 0x0E7F},
+        {SDL_SCANCODE_TAB, SDLK_TAB, 0, 0x0F09}, {SDL_SCANCODE_TAB, SDLK_TAB, KMOD_RSHIFT, 0x0F00},
+        {SDL_SCANCODE_UP, SDLK_UP, 0, 0x4800}, {SDL_SCANCODE_LEFT, SDLK_LEFT, 0, 0x4B00},
+        {SDL_SCANCODE_RIGHT, SDLK_RIGHT, 0, 0x4D00}, {SDL_SCANCODE_DOWN, SDLK_DOWN, KMOD_SHIFT, 0x5000},
+        {SDL_SCANCODE_HOME, SDLK_HOME, 0, 0x4700}, {SDL_SCANCODE_END, SDLK_END, 0, 0x4F00},
+        {SDL_SCANCODE_PAGEUP, SDLK_PAGEUP, 0, 0x4900}, {SDL_SCANCODE_PAGEDOWN, SDLK_PAGEDOWN, 0, 0x5100},
+        {SDL_SCANCODE_INSERT, SDLK_INSERT, 0, 0x5200}, {SDL_SCANCODE_DELETE, SDLK_DELETE, 0, 0x5300},
+        {SDL_SCANCODE_F1, SDLK_F1, 0, 0x3B00}, {SDL_SCANCODE_F5, SDLK_F5, 0, 0x3F00},
+        {SDL_SCANCODE_F10, SDLK_F10, 0, 0x4400},
+        {SDL_SCANCODE_A, SDLK_a, KMOD_LCTRL, 0x1E01}, {SDL_SCANCODE_C, SDLK_c, KMOD_RCTRL, 0x2E03},
+        {SDL_SCANCODE_Z, SDLK_z, KMOD_LCTRL | KMOD_SHIFT, 0x2C1A},
+        // A French layout: SDL's key code is the letter the layout puts on the key; the PC
+        // reports the key's own code.
+        {SDL_SCANCODE_Q, SDLK_a, KMOD_LCTRL, 0x1001}, {SDL_SCANCODE_A, SDLK_q, KMOD_LCTRL, 0x1E11},
+        // The keypad without NumLock moves; with it (or with Shift and NumLock) the digits type.
+        {SDL_SCANCODE_KP_8, SDLK_KP_8, 0, 0x4800}, {SDL_SCANCODE_KP_2, SDLK_KP_2, 0, 0x5000},
+        {SDL_SCANCODE_KP_4, SDLK_KP_4, 0, 0x4B00}, {SDL_SCANCODE_KP_6, SDLK_KP_6, 0, 0x4D00},
+        {SDL_SCANCODE_KP_7, SDLK_KP_7, 0, 0x4700}, {SDL_SCANCODE_KP_3, SDLK_KP_3, 0, 0x5100},
+        {SDL_SCANCODE_KP_0, SDLK_KP_0, 0, 0x5200}, {SDL_SCANCODE_KP_PERIOD, SDLK_KP_PERIOD, 0, 0x5300},
+        {SDL_SCANCODE_KP_8, SDLK_KP_8, KMOD_NUM | KMOD_LSHIFT, 0x4800},
+        {SDL_SCANCODE_KP_8, SDLK_KP_8, KMOD_NUM, 0}, {SDL_SCANCODE_KP_5, SDLK_KP_5, 0, 0},
+        // Keys whose characters come as text (a letter, shifted, space, with Ctrl but not a
+        // letter, with Ctrl and Alt, of a Cyrillic layout), and keys a PC keyboard service does
+        // not report.
+        {SDL_SCANCODE_A, SDLK_a, 0, 0}, {SDL_SCANCODE_A, SDLK_a, KMOD_SHIFT, 0},
+        {SDL_SCANCODE_SPACE, SDLK_SPACE, 0, 0}, {SDL_SCANCODE_1, SDLK_1, KMOD_LCTRL, 0},
+        {SDL_SCANCODE_A, SDLK_a, KMOD_LCTRL | KMOD_LALT, 0}, {SDL_SCANCODE_A, 0x444, KMOD_LCTRL, 0},
+        {SDL_SCANCODE_F11, SDLK_F11, 0, 0}, {SDL_SCANCODE_F12, SDLK_F12, 0, 0},
+        {SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT, 0}, {SDL_SCANCODE_CAPSLOCK, SDLK_CAPSLOCK, 0, 0},
+        {SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN, 0, 0}, {SDL_SCANCODE_AUDIOPLAY, SDLK_AUDIOPLAY, 0, 0},
+        {SDL_SCANCODE_UNKNOWN, SDLK_UNKNOWN, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << SDL_GetScancodeName(c.scancode) << ", symbol " << c.symbol
+                                          << ", modifiers " << std::hex << c.modifiers);
         host::translator t;
-        const std::vector<keyentry> got = t.key(host::sdlkeyevent(sdlevent(k.scancode, k.symbol, k.modifiers)));
-        const std::vector<keyentry> want = k.word ? std::vector<keyentry>{{k.word, 0, false}} : std::vector<keyentry>{};
-        EXPECT_EQ(got, want) << k.name;
+        const std::vector<keyentry> got = t.key(host::sdlkeyevent(sdlevent(c.scancode, c.symbol, c.modifiers)));
+        const std::vector<keyentry> want = c.word ? std::vector<keyentry>{{c.word, 0, false}} : std::vector<keyentry>{};
+        EXPECT_EQ(got, want);
     }
 }
 

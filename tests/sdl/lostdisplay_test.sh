@@ -9,47 +9,7 @@ set -euo pipefail
 program=$(realpath "$1")
 built=$(realpath "$2")
 shipped=$(realpath "$3")
-for tool in Xvfb xdotool; do
-    command -v "$tool" >/dev/null || { echo "FAIL: no $tool (tools/deps.sh installs it)" >&2; exit 1; }
-done
-
-work=$(mktemp -d)
-server=""
-game=""
-# stop: ends what a scene left running. The server is asked, so that it removes its socket
-# and lock file.
-stop() {
-    if [ -n "$game" ]; then
-        kill -KILL "$game" 2>/dev/null || true
-        wait "$game" 2>/dev/null || true
-    fi
-    if [ -n "$server" ]; then
-        kill -TERM "$server" 2>/dev/null || true
-        wait "$server" 2>/dev/null || true
-    fi
-    game=""
-    server=""
-}
-trap 'stop; rm -rf "$work"' EXIT
-# A sanitizer build checks for leaks at the normal end; SDL's session-bus library (there is no
-# bus here) leaks one allocation of its own there, which is not the game's.
-printf 'leak:libdbus-1.so\n' >"$work/leaks.supp"
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-
-# within SECONDS COMMAND...: true as soon as COMMAND succeeds, false after SECONDS.
-within() {
-    local tries=$(($1 * 20))
-    shift
-    for _ in $(seq "$tries"); do
-        "$@" && return 0
-        sleep 0.05
-    done
-    return 1
-}
+. "$(dirname "$0")/desktop.sh" Xvfb xdotool
 running() { kill -0 "$1" 2>/dev/null; }
 ended() { ! running "$1"; }
 

@@ -257,6 +257,14 @@ screencheck::screencheck(host::headless& host, uint64_t after, std::string name)
     host.after(after).call([this, name = std::move(name)] { matched = screenmatches(name); });
 }
 
+::testing::AssertionResult routineface(host::headless& host, const std::string& name, uint64_t at,
+                                       uint16_t key, const std::function<void()>& routine) {
+    screencheck face(host, at, name);
+    host.after(20'000).key(key);
+    routine();
+    return face.matched;
+}
+
 image screen() { return {pc::SCREEN_WIDTH, pc::SCREEN_HEIGHT, host::capturergb()}; }
 
 bool savescreen(const std::string& path) { return savepng(path, screen()); }
@@ -276,16 +284,6 @@ std::string gb2312(const std::string& utf8) {
     }
     out.resize(out.size() - outleft);
     return out;
-}
-
-uint16_t takekey() {
-    regpack r;
-    r.ax.x = 0x0100;
-    intcall(0x16, r);
-    if (r.flags.x & FLAG_ZERO) return 0;
-    r.ax.x = 0;
-    intcall(0x16, r);
-    return r.ax.x;
 }
 
 bool chineseresident() {

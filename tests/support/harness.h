@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -103,6 +104,11 @@ struct screencheck {
     ::testing::AssertionResult matched = ::testing::AssertionFailure() << "the screen was never captured";
 };
 
+// The face of a routine that waits for a key: runs `routine` with `key` pressed 20 ms in, and
+// compares the screen `at` microseconds into the script with the reference <name>.png.
+::testing::AssertionResult routineface(host::headless& host, const std::string& name, uint64_t at,
+                                       uint16_t key, const std::function<void()>& routine);
+
 // The screen as the player sees it (640 x 480, through palette and DAC), and as a PNG file.
 image screen();
 bool savescreen(const std::string& path);
@@ -110,9 +116,6 @@ bool savescreen(const std::string& path);
 // GB2312 bytes of a UTF-8 text, through iconv: a reference apart from the PC's own codec,
 // for building fixtures and expectations.
 std::string gb2312(const std::string& utf8);
-
-// Takes the next key word from the keyboard BIOS (INT 16h services 1 and 0); 0 when none waits.
-uint16_t takekey();
 
 // Whether a Chinese system answers its installation check (INT 2Fh, AX = DB00h).
 bool chineseresident();

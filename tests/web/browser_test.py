@@ -114,24 +114,22 @@ def startrun(page, url, folder):
 def judged(page, url, folder):
     startrun(page, url, folder)
     before = page.pixels()
-    assert count(before, model(0), LIGHTBLUE) == 0 and count(before, model(1), LIGHTRED) == 0
-    page.call('Input.insertText', text=SAME)
-    settle(page)
-    right = page.pixels()
-    assert count(right, model(0), LIGHTBLUE) > 20, 'a right character turns its model light blue'
-    assert count(right, model(0), LIGHTRED) == 0
-    assert region(right, RIGHTCOUNT) != region(before, RIGHTCOUNT), 'the right count changes'
-    assert region(right, WRONGCOUNT) == region(before, WRONGCOUNT), 'the wrong count does not'
-    assert count(right, model(1), LIGHTBLUE) == count(right, model(1), LIGHTRED) == 0, \
-        'the next model character is not judged yet'
-    page.call('Input.insertText', text=WRONG)
-    settle(page)
-    wrong = page.pixels()
-    assert count(wrong, model(1), LIGHTRED) > 20, 'a wrong character turns its model light red'
-    assert count(wrong, model(1), LIGHTBLUE) == 0
-    assert region(wrong, WRONGCOUNT) != region(right, WRONGCOUNT), 'the wrong count changes'
-    assert region(wrong, RIGHTCOUNT) == region(right, RIGHTCOUNT), 'the right count does not'
-    assert count(wrong, model(0), LIGHTBLUE) == count(right, model(0), LIGHTBLUE), 'the first stays judged right'
+    # Each typed character: its model cell, the colour it turns and the other, the count that
+    # changes and the one that does not.
+    cases = [('right', SAME, 0, LIGHTBLUE, LIGHTRED, RIGHTCOUNT, WRONGCOUNT),
+             ('wrong', WRONG, 1, LIGHTRED, LIGHTBLUE, WRONGCOUNT, RIGHTCOUNT)]
+    for what, typed, cell, colour, other, changes, stays in cases:
+        assert count(before, model(cell), colour) == count(before, model(cell), other) == 0, \
+            (what, 'the model character is not judged before')
+        page.call('Input.insertText', text=typed)
+        settle(page)
+        after = page.pixels()
+        assert count(after, model(cell), colour) > 20 and count(after, model(cell), other) == 0, \
+            (what, 'the model character takes its colour')
+        assert region(after, changes) != region(before, changes), (what, 'its count changes')
+        assert region(after, stays) == region(before, stays), (what, 'the other count does not')
+        before = after
+    assert count(before, model(0), LIGHTBLUE) > 20, 'the first stays judged right'
 
 
 def recordsurvives(page, url, folder):

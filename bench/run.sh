@@ -5,7 +5,8 @@
 # with no input and the resident memory then, the time from each SDL key event to the presented
 # frame that shows its whole effect, and the time from process start to the first presented
 # frame (median of BENCH_STARTS starts, default 10); for velmorin-hz in a running test with the
-# built-in input method on, each key's time to the frame that shows the method's bar after it. Each figure is printed with its bound; the
+# built-in input method on, each key's time to the frame that shows the method's bar after it;
+# then the browser host's figures (bench/web.sh). Each figure is printed with its bound; the
 # status is 1 if one misses it. BENCH_KEYS (default 200) and BENCH_IDLE (seconds, default 10) set
 # the sample sizes, BENCH_BUILD the build directory.
 set -euo pipefail
@@ -17,7 +18,10 @@ if [ "${1:-}" != "--inside" ]; then
     cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
     cmake --build "$build" -j "$(nproc)" --target velmorin-bench generate_fonts generate_imedata >/dev/null
     cmake --build "$build" --target generate_pictures >/dev/null 2>&1 || true  # drawn without them
-    exec xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" bash "$0" --inside
+    status=0
+    xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" bash "$0" --inside || status=1
+    bash "$root/bench/web.sh" || status=1
+    exit "$status"
 fi
 
 bench=$build/host/sdl/velmorin-bench

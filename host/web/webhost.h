@@ -3,11 +3,11 @@
 // the program asleep between timer ticks while it polls and nothing happens.
 #pragma once
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "host/core/pacing.h"
 #include "host/core/picture.h"
 #include "host/core/translator.h"
 #include "host/web/storage.h"
@@ -15,7 +15,7 @@
 
 namespace host::web {
 
-class webhost final : public pc::host {
+class webhost final : public pc::host, private pacedhost {
 public:
     explicit webhost(bool storage);
 
@@ -37,32 +37,25 @@ public:
     saves::state storage() const { return saves_.now(); }
 
 private:
-    struct mouseitem {
-        int x, y;
-        uint16_t buttons;
-    };
-    bool feed();
-    void present();
-    void pause(uint64_t now, bool idle);  // the one wait: until the next tick or input
+    // The pacing core's side of the host.
+    uint64_t now() override { return micros(); }
+    void waituntil(uint64_t wake) override;
+    void takeinput() override;  // the page's turn, for its events, now and then
+    void present() override;
+
+    uint64_t pagemicros();  // the page's own time
+    void pagewait(uint64_t micros);
     void startsave();
 
     translator translator_;
-    std::deque<keyentry> keys_;
-    std::deque<mouseitem> mice_;
-    uint16_t buttons_ = 0;  // the buttons last handed to the PC
+    pacing pacing_;
     saves saves_;
-
     picture picture_;
     std::vector<uint32_t> pixels_;  // the canvas's RGBA bytes, as 32-bit words
     bool open_ = false;
-    bool dirty_ = false;
-    uint64_t dirtysince_ = 0;
-    uint64_t seenchanges_ = 0;
-    pc::pointerview seenpointer_{false, 0, 0};
-    uint64_t settle_ = 0;       // quiet safe points since the last change of the screen
-    uint64_t idle_ = 0;         // quiet safe points since the last change or input
-    uint64_t sincebutton_ = 0;  // safe points since a button change went in
-    uint64_t lastyield_ = 0;    // when the page last had its turn
+    uint16_t pagebuttons_ = 0;  // the buttons of the page's last pointer event
+    uint64_t lastturn_ = 0;     // page time when the page last had its turn
+    double rate_;               // the PC's timer against the page's clock: 1 but in tests
 };
 
 }  // namespace host::web

@@ -66,6 +66,8 @@
 
   window.Module = {
     velmorinStorage: false,
+    // A test's fast clock (?clockrate=N): the PC's timer, and so the test's clock, N times faster.
+    velmorinClockRate: Math.max(1, Number(new URLSearchParams(location.search).get('clockrate')) || 1),
     velmorinWake: null,
     velmorinFrames: 0,
     preRun: [preparefolder],

@@ -1,0 +1,161 @@
+#!/usr/bin/env python3
+"""The browser host's figures, in headless Chromium on the built site: the bytes a player
+downloads, gzipped, per build; the time from navigation to the first frame with the files in
+the browser's cache; the time from each key or input event to the canvas change that shows
+it; and the CPU the browser's processes use while the page waits at the name entry and in a
+running test. Prints each figure against its aim; exits 1 when one misses.
+
+    web.py SITE_FOLDER [BUILD...]      (environment: BENCH_KEYS, BENCH_IDLE)
+"""
+import gzip
+import os
+import statistics
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tests', 'web'))
+import cdp  # noqa: E402
+
+KEYS = int(os.environ.get('BENCH_KEYS', '200'))
+IDLE = float(os.environ.get('BENCH_IDLE', '10'))
+LOADS = 5
+SAME = '啊'
+TICKS = os.sysconf('SC_CLK_TCK')
+
+# Every canvas update and every key or text event, stamped on the page's clock.
+HOOKS = """
+window.velmorinBench = { puts: [], events: [], kind: 'keydown' };
+const put = CanvasRenderingContext2D.prototype.putImageData;
+CanvasRenderingContext2D.prototype.putImageData = function (...a) {
+  put.apply(this, a); velmorinBench.puts.push(performance.now()); };
+for (const kind of ['keydown', 'input'])
+  document.addEventListener(kind, () => { if (kind === velmorinBench.kind)
+    velmorinBench.events.push(performance.now()); }, true);
+"""
+
+failed = False
+
+
+def check(name, value, aim, unit):
+    global failed
+    verdict = '' if aim is None else 'ok' if value <= aim else f'OVER (aim {aim})'
+    failed |= aim is not None and value > aim
+    print(f'  {name:<40} {value:10.2f} {unit:<3} {verdict}', flush=True)
+
+
+def transfer(site, build):
+    files = [f'{build}.html', f'{build}.js', f'{build}.wasm', f'{build}.data', 'page.js', 'page.css']
+    total = 0
+    for name in files:
+        with open(os.path.join(site, name), 'rb') as f:
+            total += len(gzip.compress(f.read(), 9))
+    return total / 1024
+
+
+def cputicks(root):
+    """User and system ticks of a process and all its descendants."""
+    children = {}
+    for entry in os.listdir('/proc'):
+        if entry.isdigit():
+            try:
+                with open(f'/proc/{entry}/stat') as f:
+                    fields = f.read().rsplit(')', 1)[1].split()
+                children.setdefault(int(fields[1]), []).append((int(entry), int(fields[11]) + int(fields[12])))
+            except OSError:
+                continue
+    total, todo = 0, [root]
+    while todo:
+        for pid, ticks in children.get(todo.pop(), []):
+            total += ticks
+            todo.append(pid)
+    with open(f'/proc/{root}/stat') as f:
+        fields = f.read().rsplit(')', 1)[1].split()
+    return total + int(fields[11]) + int(fields[12])
+
+
+def idlecpu(browser):
+    c0, t0 = cputicks(browser.process.pid), time.time()
+    time.sleep(IDLE)
+    c1, t1 = cputicks(browser.process.pid), time.time()
+    return 100 * (c1 - c0) / TICKS / (t1 - t0)
+
+
+def latencies(page, kind, send):
+    """Milliseconds from each event of a kind to the last canvas update of the burst that
+    follows it."""
+    page.evaluate(f'velmorinBench.puts = []; velmorinBench.events = []; velmorinBench.kind = {kind!r}')
+    for i in range(KEYS):
+        send(i)
+        time.sleep(0.04)
+    time.sleep(0.3)
+    events = page.evaluate('velmorinBench.events')
+    puts = page.evaluate('velmorinBench.puts')
+    result = []
+    for i, t in enumerate(events):
+        end = events[i + 1] if i + 1 < len(events) else float('inf')
+        after = [p for p in puts if t <= p < end]
+        if not after:
+            continue
+        burst = [p for p in after if p - after[0] < 5]
+        result.append(burst[-1] - t)
+    return sorted(result)
+
+
+def keyfigures(title, page, kind, send):
+    shown = latencies(page, kind, send)
+    print(f'  keys shown: {len(shown)} of {KEYS}')
+    if len(shown) < KEYS:
+        global failed
+        failed = True
+    if shown:
+        check(f'{title}: key to canvas, median', statistics.median(shown), 2, 'ms')
+        check(f'{title}: key to canvas, 99th pct', shown[min(len(shown) - 1, (99 * len(shown) + 99) // 100 - 1)], 5, 'ms')
+
+
+def letters(page):
+    return lambda i: page.key('Backspace', 'Backspace', 8) if i % 2 else page.type('a')
+
+
+def bench(site, build):
+    print(f'velmorin-{build}', flush=True)
+    check('transfer, gzipped', transfer(site.folder, build), 500 if build == 'hz' else None, 'KB')
+    browser = cdp.Browser()
+    try:
+        page = browser.page()
+        page.call('Page.addScriptToEvaluateOnNewDocument', source=HOOKS)
+        url = site.url + build + '.html'
+        firsts = []
+        for _ in range(LOADS + 1):  # the first load fills the cache
+            page.open(url)
+            firsts.append(page.evaluate('velmorinFirstFrame'))
+        check('load to first frame, from cache', statistics.median(firsts[1:]), 100, 'ms')
+
+        time.sleep(1)
+        check('CPU at the name entry, % of a core', idlecpu(browser), 1, '%')
+        keyfigures('name entry', page, 'keydown', letters(page))
+
+        # A running test on the first text: a name, 测试, Enter on the list's first.
+        page.type('ab')
+        for _ in range(3):
+            page.key('Enter', 'Enter', 13)
+            time.sleep(0.5)
+        time.sleep(1)
+        check('CPU in a running test, % of a core', idlecpu(browser), 1, '%')
+        keyfigures('running test', page, 'input', lambda i: page.call('Input.insertText', text=SAME))
+    finally:
+        browser.close()
+
+
+def main():
+    site = cdp.Site(sys.argv[1])
+    site.folder = sys.argv[1]
+    try:
+        for build in sys.argv[2:] or ['hz', 'uc']:
+            bench(site, build)
+    finally:
+        site.close()
+    return 1 if failed else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace codec {
 
@@ -16,5 +18,10 @@ struct gbpair {
 std::optional<gbpair> togb2312(char32_t codepoint);
 // nullopt for two bytes that are no GB2312 character.
 std::optional<char32_t> fromgb2312(uint8_t first, uint8_t second);
+
+// Whole texts between UTF-8 and GB2312 (EUC-CN: ASCII as one byte, every other character as
+// its two bytes); nullopt when the text has no exact form in the other encoding.
+std::optional<std::string> utf8togb(std::string_view utf8);
+std::optional<std::string> gbtoutf8(std::string_view gb);
 
 }  // namespace codec

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "pc/devices.h"
-#include "pc/gbcodec.h"
+#include "codec/gb2312.h"
 #include "pc/hostfile.h"
 #include "pc/memory.h"
 #include "pc/widen.h"
@@ -37,7 +37,7 @@ const std::vector<std::pair<char32_t, int>>& gbslots() {
         std::vector<std::pair<char32_t, int>> v;
         for (int row = 0; row < GB_ROWS; ++row)
             for (int col = 0; col < GB_COLUMNS; ++col)
-                if (auto cp = gbcodepoint(uint8_t(0xA1 + row), uint8_t(0xA1 + col)))
+                if (auto cp = codec::fromgb2312(uint8_t(0xA1 + row), uint8_t(0xA1 + col)))
                     v.emplace_back(*cp, row * GB_COLUMNS + col);
         std::sort(v.begin(), v.end());
         return v;

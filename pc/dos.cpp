@@ -8,7 +8,7 @@
 #include <unordered_set>
 
 #include "pc/devices.h"
-#include "pc/gbcodec.h"
+#include "codec/gb2312.h"
 
 namespace pc {
 namespace {
@@ -56,7 +56,7 @@ bool plainname(std::string_view name) {
 
 std::optional<std::filesystem::path> existing(std::string_view gbname) {
     if (!plainname(gbname)) return std::nullopt;
-    if (auto utf8 = gbtoutf8(gbname); utf8 && plainname(*utf8) && present(workdir / *utf8))
+    if (auto utf8 = codec::gbtoutf8(gbname); utf8 && plainname(*utf8) && present(workdir / *utf8))
         return workdir / *utf8;
     if (present(workdir / std::string(gbname))) return workdir / std::string(gbname);
     return std::nullopt;
@@ -65,7 +65,7 @@ std::optional<std::filesystem::path> existing(std::string_view gbname) {
 std::optional<std::filesystem::path> target(std::string_view gbname) {
     if (auto found = existing(gbname)) return found;
     if (!plainname(gbname)) return std::nullopt;
-    if (auto utf8 = gbtoutf8(gbname); utf8 && plainname(*utf8)) return workdir / *utf8;
+    if (auto utf8 = codec::gbtoutf8(gbname); utf8 && plainname(*utf8)) return workdir / *utf8;
     return workdir / std::string(gbname);
 }
 

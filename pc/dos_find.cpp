@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "pc/dos.h"
-#include "pc/gbcodec.h"
+#include "codec/gb2312.h"
 #include "pc/pc.h"
 
 namespace pc {
@@ -81,7 +81,7 @@ std::vector<found> search(std::string_view pattern, int attrib) {
         if (!directory && !std::filesystem::is_regular_file(st)) continue;
         if (directory && !(attrib & ATTR_DIRECTORY)) continue;
         if (hidden && !(attrib & ATTR_HIDDEN)) continue;
-        std::string name = utf8togb(host).value_or(host);
+        std::string name = codec::utf8togb(host).value_or(host);
         if (name.size() > NAME_LIMIT || name.find('\0') != std::string::npos) continue;
         if (!matches(pattern, name)) continue;
         uint32_t size = 0;

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "codec/gb2312.h"
-#include "codec/utf8.h"
 #include "textimport/textimport.h"
 
 namespace {
@@ -200,25 +199,6 @@ int add(const addrequest& request) {
     return status;
 }
 
-// The name as the game holds it: GB2312 when it has that form, the host's bytes otherwise.
-std::optional<std::string> gbname(const std::string& host) {
-    std::string gb;
-    for (std::string_view rest = host; !rest.empty();) {
-        const codec::utf8char c = codec::decodeutf8(rest);
-        if (!c.codepoint) return std::nullopt;
-        if (*c.codepoint < 0x80) {
-            gb += char(*c.codepoint);
-        } else if (const auto pair = codec::togb2312(*c.codepoint)) {
-            gb += char(pair->first);
-            gb += char(pair->second);
-        } else {
-            return std::nullopt;
-        }
-        rest.remove_prefix(c.length);
-    }
-    return gb;
-}
-
 std::string wholefile(const std::filesystem::path& path) {
     const fileread r = readfile(path.string());
     return r.bytes;
@@ -238,7 +218,7 @@ int list(const std::string& folder, const std::string& shipped) {
         const std::string host = it->path().filename().string();
         std::error_code sec;
         if (host[0] == '.' || !std::filesystem::is_regular_file(it->path(), sec)) continue;
-        const auto gb = gbname(host);
+        const auto gb = codec::utf8togb(host);  // the name as the game holds it
         const std::string name = gb.value_or(host);
         std::string extension = name.size() > 3 ? name.substr(name.size() - 3) : "";
         std::transform(extension.begin(), extension.end(), extension.begin(), [](char c) { return char(std::tolower(uint8_t(c))); });

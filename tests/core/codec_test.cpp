@@ -1,5 +1,5 @@
 // The shared codec: the GB2312 tables held against glibc's iconv at every position, characters
-// it refuses, and the strict UTF-8 reader.
+// it refuses, whole texts both ways, and the strict UTF-8 reader.
 #include <gtest/gtest.h>
 
 #include <iconv.h>
@@ -15,7 +15,7 @@ namespace {
 
 // iconv's answer for one conversion: the bytes it wrote, nullopt when it refused.
 std::optional<std::string> throughiconv(iconv_t cd, const std::string& in) {
-    std::string out(16, '\0');
+    std::string out(in.size() * 4 + 16, '\0');
     char* ip = const_cast<char*>(in.data());
     char* op = out.data();
     size_t il = in.size(), ol = out.size();
@@ -154,6 +154,45 @@ TEST(Utf8, WritesWhatItReadsAtEveryLengthsEdges) {
         EXPECT_EQ(number(got.codepoint), uint32_t(cp)) << std::hex << uint32_t(cp);
         EXPECT_EQ(got.length, text.size()) << std::hex << uint32_t(cp);
     }
+}
+
+// A whole UTF-8 text in GB2312 as iconv gives it.
+std::string gb2312(const std::string& utf8) {
+    iconv_t cd = iconv_open("GB2312", "UTF-8");
+    const std::optional<std::string> gb = throughiconv(cd, utf8);
+    iconv_close(cd);
+    return gb.value_or("");
+}
+
+TEST(GbCodec, TextsConvertBothWaysAsIconvDoes) {
+    for (const std::string utf8 : {"", "a.txt", "成绩.dat", "中文 mixed, 全角：，。", "―・", "龙虎榜"}) {
+        EXPECT_EQ(codec::utf8togb(utf8), gb2312(utf8)) << utf8;
+        EXPECT_EQ(codec::gbtoutf8(gb2312(utf8)), utf8) << utf8;
+    }
+}
+
+TEST(GbCodec, WhatHasNoExactFormIsRefusedWhole) {
+    const struct {
+        const char* name;
+        std::string utf8;
+    } hostnames[] = {
+        {"a character outside GB2312", "a😀.txt"},
+        {"a traditional form", "體.txt"},
+        {"a stray byte", "a\xFF.txt"},
+        {"a character cut short", "\xE4\xB8"},
+        {"an overlong slash", "..\xC0\xAF" "x"},
+    };
+    for (const auto& c : hostnames) EXPECT_EQ(codec::utf8togb(c.utf8), std::nullopt) << c.name;
+    const struct {
+        const char* name;
+        std::string gb;
+    } dosnames[] = {
+        {"a lead byte at the end", "ab\xB2"},
+        {"a lead byte before ASCII", "\xB2" "a"},
+        {"a pair GB2312 leaves empty", "\xAA\xA1"},
+        {"a byte below the pairs", "\x80\x80"},
+    };
+    for (const auto& c : dosnames) EXPECT_EQ(codec::gbtoutf8(c.gb), std::nullopt) << c.name;
 }
 
 }  // namespace

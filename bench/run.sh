@@ -19,7 +19,10 @@ if [ "${1:-}" != "--inside" ]; then
     cmake --build "$build" -j "$(nproc)" --target velmorin-bench generate_fonts generate_imedata >/dev/null
     cmake --build "$build" --target generate_pictures >/dev/null 2>&1 || true  # drawn without them
     status=0
-    xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" bash "$0" --inside || status=1
+    # -noreset: the server keeps its state when its last client goes, as a desktop's server
+    # does with other clients on it; otherwise each start waits ~20 ms for the server's reset
+    # and its keymap compiled anew (xkbcomp), which says nothing of the game.
+    xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp -noreset" bash "$0" --inside || status=1
     bash "$root/bench/web.sh" || status=1
     exit "$status"
 fi

@@ -121,17 +121,22 @@ void picture::overlay(std::vector<uint8_t> band) {
     newband_ = true;
 }
 
-area picture::paint(uint32_t* target, int pitch, const viewport& view, const area& part,
-                    const inks& ink) const {
+area targetarea(const viewport& view, const area& part) {
     if (part.empty()) return {};
-    const area cover{view.x + targetedge(part.x1, view.w, WIDTH), view.y + targetedge(part.y1, view.h, HEIGHT),
-                     view.x + targetedge(part.x2, view.w, WIDTH), view.y + targetedge(part.y2, view.h, HEIGHT)};
+    return {view.x + targetedge(part.x1, view.w, WIDTH), view.y + targetedge(part.y1, view.h, HEIGHT),
+            view.x + targetedge(part.x2, view.w, WIDTH), view.y + targetedge(part.y2, view.h, HEIGHT)};
+}
+
+area picture::paint(uint32_t* target, int pitch, const viewport& view, const area& part, const inks& ink,
+                    int top, int bottom) const {
+    const area cover = targetarea(view, part);
+    if (cover.empty()) return cover;
     const area arrow = arrowarea(pointer_);
     uint32_t source[WIDTH];
     int sourcerow = -1;
     const uint32_t* previous = nullptr;
-    for (int ty = cover.y1; ty < cover.y2; ++ty) {
-        uint32_t* out = target + size_t(ty) * pitch;
+    for (int ty = std::max(cover.y1, top); ty < std::min(cover.y2, bottom); ++ty) {
+        uint32_t* out = target + size_t(ty - top) * pitch;
         const int sy = int((long long)(ty - view.y) * HEIGHT / view.h);
         if (sy == sourcerow && previous) {
             // The same screen row again: a copy of the target row above.

@@ -1,6 +1,7 @@
 // The picture the window shows: the PC's frame of colour numbers, what changed since the
 // last look, and painting a part of it, pointer included, scaled into 32-bit pixels.
 #pragma once
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -17,6 +18,9 @@ struct area {
     friend bool operator==(const area&, const area&) = default;
 };
 constexpr area WHOLESCREEN{0, 0, 640, 480};
+
+// The target pixels that show the screen pixels of `part` when the picture fills `view`.
+area targetarea(const viewport& view, const area& part);
 
 // The 16 colours followed by the pointer's white and black, in the target's pixel format.
 struct inks {
@@ -40,9 +44,10 @@ public:
 
     // Paints the screen pixels of `part`, as of the last look and with the pointer over
     // them, into a 32-bit target whose picture rectangle is `view`, nearest-neighbour.
-    // Returns the target rectangle it covered, in target pixels.
-    area paint(uint32_t* target, int pitch, const viewport& view, const area& part,
-               const inks& ink) const;
+    // The target may hold only the target rows [top, bottom), its first row being `top`:
+    // rows of `part` outside are left out. Returns targetarea(view, part).
+    area paint(uint32_t* target, int pitch, const viewport& view, const area& part, const inks& ink,
+               int top = 0, int bottom = INT_MAX) const;
 
 private:
     std::vector<uint8_t> screen_;  // colour numbers, 640 per row

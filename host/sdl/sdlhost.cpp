@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "host/sdl/x11present.h"
 #include "host/sdl/x11watch.h"
 
 namespace host {
@@ -115,15 +116,20 @@ void sdl::openwindow() {
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))
         fail("no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) fail(SDL_GetError());
+    holdquitsignals();  // before SDL's threads, which take the mask over
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        releasequitsignals();
+        fail(SDL_GetError());
+    }
     // SDL falls back to drivers that show nothing; those only when they are asked for.
     const std::string driver = SDL_GetCurrentVideoDriver();
     if ((driver == "offscreen" || driver == "dummy") && !requested(driver)) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        releasequitsignals();
         fail("no display (SDL found only its " + driver + " driver)");
     }
-    // On X11 the shared-memory framebuffer updates just the changed rectangles, with no
-    // GPU and no wait for vertical sync.
+    // Where the host's own X11 presenting cannot serve, SDL's framebuffer: without a GPU and
+    // a wait for vertical sync.
     if (driver == "x11") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     int scale = options_.scale;
     if (scale <= 0) {
@@ -135,9 +141,12 @@ void sdl::openwindow() {
     if (!window_) {
         const std::string why = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        releasequitsignals();
         fail(why);
     }
-    if (driver == "x11") watchx11(window_);
+    // Without the wait on the connection, SDL's own wait takes the signals in.
+    if (driver != "x11" || !watchx11(window_)) releasequitsignals();
+    if (driver == "x11") x11_ = x11present::open(window_);
     SDL_SetWindowMinimumSize(window_, 160, 120);
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
@@ -159,10 +168,12 @@ void sdl::closewindow() {
     if (!window_) return;
     if (shadow_) SDL_FreeSurface(shadow_);
     shadow_ = nullptr;
+    x11_.reset();
     unwatchx11();
     SDL_DestroyWindow(window_);
     window_ = nullptr;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    releasequitsignals();
 }
 
 void sdl::safepoint() {
@@ -270,38 +281,68 @@ void sdl::mouse(int windowx, int windowy, uint16_t buttons, bool motion) {
 }
 
 void sdl::present() {
-    SDL_Surface* surface = SDL_GetWindowSurface(window_);
-    if (!surface) return;
-    SDL_Surface* target = surface;
-    if (surface->format->BytesPerPixel != 4) {
-        if (!shadow_ || shadow_->w != surface->w || shadow_->h != surface->h) {
-            if (shadow_) SDL_FreeSurface(shadow_);
-            shadow_ = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_XRGB8888);
-            if (!shadow_) return;
-            repaint_ = true;
+    // The target: the X window itself, or SDL's window surface (through a 32-bit shadow when
+    // the surface has another depth).
+    SDL_Surface* surface = nullptr;
+    SDL_Surface* target = nullptr;
+    screenpoint size;
+    if (x11_) {
+        SDL_GetWindowSize(window_, &size.x, &size.y);
+    } else {
+        surface = SDL_GetWindowSurface(window_);
+        if (!surface) return;
+        target = surface;
+        if (surface->format->BytesPerPixel != 4) {
+            if (!shadow_ || shadow_->w != surface->w || shadow_->h != surface->h) {
+                if (shadow_) SDL_FreeSurface(shadow_);
+                shadow_ = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_XRGB8888);
+                if (!shadow_) return;
+                repaint_ = true;
+            }
+            target = shadow_;
         }
-        target = shadow_;
+        size = {target->w, target->h};
     }
     if (router_.barversion() != barshown_) {
         barshown_ = router_.barversion();
         picture_.overlay(drawbar(router_.bar(), {pc::biosfont, options_.barglyphs}));
     }
     std::vector<area> parts = picture_.refresh();
-    if (target->w != viewsize_.x || target->h != viewsize_.y) repaint_ = true;
+    if (size.x != viewsize_.x || size.y != viewsize_.y) repaint_ = true;
     if (repaint_) {
-        view_ = fitpicture(target->w, target->h);
-        viewsize_ = {target->w, target->h};
+        view_ = fitpicture(size.x, size.y);
+        viewsize_ = size;
         parts = {WHOLESCREEN};
     }
     if (parts.empty()) return;  // the window shows the screen as it is already
 
     inks ink;
     const uint32_t* rgb = picture_.colours();
-    for (int c = 0; c < 16; ++c)
-        ink.colour[c] = SDL_MapRGB(target->format, uint8_t(rgb[c] >> 16), uint8_t(rgb[c] >> 8), uint8_t(rgb[c]));
-    ink.white = SDL_MapRGB(target->format, 255, 255, 255);
-    ink.black = SDL_MapRGB(target->format, 0, 0, 0);
+    if (x11_) {
+        std::copy(rgb, rgb + 16, ink.colour);
+        ink.white = 0xFFFFFF;
+        ink.black = 0;
+        if (repaint_) x11_->border(view_, size.x, size.y);
+        for (const area& part : parts)
+            x11_->put(targetarea(view_, part), size.x, [&](uint32_t* band, int pitch, int top, int bottom) {
+                picture_.paint(band, pitch, view_, part, ink, top, bottom);
+            });
+        x11_->flush();
+    } else {
+        for (int c = 0; c < 16; ++c)
+            ink.colour[c] = SDL_MapRGB(target->format, uint8_t(rgb[c] >> 16), uint8_t(rgb[c] >> 8), uint8_t(rgb[c]));
+        ink.white = SDL_MapRGB(target->format, 255, 255, 255);
+        ink.black = SDL_MapRGB(target->format, 0, 0, 0);
+        presentsurface(surface, target, parts, ink);
+    }
+    repaint_ = false;
+    if (barwaiting_ && barshown_ >= barwaiting_) {
+        if (options_.barshown) options_.barshown(micros() - barreceived_);
+        barwaiting_ = 0;
+    }
+}
 
+void sdl::presentsurface(SDL_Surface* surface, SDL_Surface* target, const std::vector<area>& parts, const inks& ink) {
     if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
     if (repaint_) SDL_FillRect(target, nullptr, ink.black);
     std::vector<SDL_Rect> rects;
@@ -314,11 +355,6 @@ void sdl::present() {
     if (target != surface)
         for (SDL_Rect& rect : rects) SDL_BlitSurface(target, &rect, surface, &rect);
     SDL_UpdateWindowSurfaceRects(window_, rects.data(), int(rects.size()));
-    repaint_ = false;
-    if (barwaiting_ && barshown_ >= barwaiting_) {
-        if (options_.barshown) options_.barshown(micros() - barreceived_);
-        barwaiting_ = 0;
-    }
 }
 
 }  // namespace host

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -17,6 +18,7 @@
 #include "host/core/pacing.h"
 #include "host/ime/router.h"
 #include "host/sdl/keys.h"
+#include "host/sdl/x11present.h"
 #include "host/core/layout.h"
 #include "host/core/picture.h"
 #include "pc/pc.h"
@@ -78,6 +80,7 @@ private:
     void waituntil(uint64_t wake) override;
     void takeinput() override;
     void present() override;
+    void presentsurface(SDL_Surface* surface, SDL_Surface* target, const std::vector<area>& parts, const inks& ink);
 
     void openwindow();
     void closewindow();
@@ -90,6 +93,7 @@ private:
     sdloptions options_;
     std::chrono::steady_clock::time_point start_;
     SDL_Window* window_ = nullptr;
+    std::unique_ptr<x11present> x11_;  // presenting straight into an X window, when it can
     SDL_Surface* shadow_ = nullptr;  // 32-bit stand-in for a window surface of another depth
     bool quit_ = false;
 

@@ -5,6 +5,7 @@
 #include <SDL_syswm.h>
 #include <dlfcn.h>
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -24,6 +25,8 @@ std::string displayname;
 Display* display = nullptr;
 int (*eventsqueued)(Display*, int) = nullptr;
 int (*connectionnumber)(Display*) = nullptr;
+bool held = false;
+sigset_t unheld;  // the signal mask before holdquitsignals()
 constexpr const char* DESTROYED = "the window was destroyed by another program";
 
 // At once, from inside Xlib: nothing the program holds is finished or recorded, and the
@@ -44,19 +47,19 @@ int windowerror(Display* display, XErrorEvent* e) {
 
 }  // namespace
 
-void watchx11(SDL_Window* window) {
+bool watchx11(SDL_Window* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
     // Never closed: the handlers must outlive SDL's own hold on the library.
     void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
-    if (!x11) return;
+    if (!x11) return false;
     const auto seterror =
         reinterpret_cast<errorhandler (*)(errorhandler)>(dlsym(x11, "XSetErrorHandler"));
     const auto setioerror =
         reinterpret_cast<ioerrorhandler (*)(ioerrorhandler)>(dlsym(x11, "XSetIOErrorHandler"));
     const auto name = reinterpret_cast<char* (*)(Display*)>(dlsym(x11, "XDisplayString"));
-    if (!seterror || !setioerror) return;
+    if (!seterror || !setioerror) return false;
     displayname = name ? name(info.info.x11.display) : "";
     watched = info.info.x11.window;
     display = info.info.x11.display;
@@ -67,6 +70,7 @@ void watchx11(SDL_Window* window) {
     setioerror(connectionlost);
     // The destruction reaches SDL as an X event only: SDL passes those on when asked.
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    return eventsqueued && connectionnumber;
 }
 
 void unwatchx11() {
@@ -78,7 +82,24 @@ int waitx11(int milliseconds) {
     if (!watched || !display || !eventsqueued || !connectionnumber) return -1;
     if (eventsqueued(display, QueuedAlready) > 0) return 1;
     pollfd connection{connectionnumber(display), POLLIN, 0};
-    return ::poll(&connection, 1, milliseconds) == 0 ? 0 : 1;
+    const timespec timeout{milliseconds / 1000, long(milliseconds % 1000) * 1'000'000};
+    // A quit signal ends the wait (EINTR): the host then looks at SDL's events.
+    return ::ppoll(&connection, 1, &timeout, held ? &unheld : nullptr) == 0 ? 0 : 1;
+}
+
+void holdquitsignals() {
+    if (held) return;
+    sigset_t quit;
+    sigemptyset(&quit);
+    sigaddset(&quit, SIGINT);
+    sigaddset(&quit, SIGTERM);
+    held = pthread_sigmask(SIG_BLOCK, &quit, &unheld) == 0;
+}
+
+void releasequitsignals() {
+    if (!held) return;
+    held = false;
+    pthread_sigmask(SIG_SETMASK, &unheld, nullptr);
 }
 
 void endifdestroyed(const SDL_Event& e) {

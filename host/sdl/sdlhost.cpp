@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "host/core/wallclock.h"
 #include "host/sdl/x11present.h"
 #include "host/sdl/x11watch.h"
 
@@ -76,24 +77,7 @@ uint64_t sdl::micros() {
                         .count());
 }
 
-pc::wallclock sdl::wall() {
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t t = std::chrono::system_clock::to_time_t(now);
-    std::tm local{};
-    localtime_r(&t, &local);
-    const auto millis =
-        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-    pc::wallclock w;
-    w.year = local.tm_year + 1900;
-    w.month = local.tm_mon + 1;
-    w.day = local.tm_mday;
-    w.hour = local.tm_hour;
-    w.minute = local.tm_min;
-    w.second = local.tm_sec;
-    w.hundredths = int(millis / 10);
-    w.epoch = int64_t(t) + local.tm_gmtoff;  // calendar time counts local seconds
-    return w;
-}
+pc::wallclock sdl::wall() { return localwallclock(); }
 
 void sdl::standardoutput(std::string_view text) {
     // In the graphics mode the PC shows the text on its screen; the terminal gets the rest.

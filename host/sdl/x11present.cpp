@@ -78,26 +78,35 @@ std::unique_ptr<x11present> x11present::open(SDL_Window* window) {
 }
 
 x11present::~x11present() {
+    dropimage();
     if (x_ && x_->gc) x_->freegc(x_->display, x_->gc);
 }
 
 void x11present::put(const area& cover, int windoww, const painter& paint) {
     if (cover.empty() || windoww <= 0) return;
-    const int rows = std::max(1, BANDPIXELS / windoww);
-    band_.resize(size_t(windoww) * rows);
-    XImage* image = x_->createimage(x_->display, x_->visual, 24, ZPixmap, 0, reinterpret_cast<char*>(band_.data()),
-                                    unsigned(windoww), unsigned(rows), 32, windoww * 4);
-    if (!image) return;
-    // The pixels are in this machine's order; Xlib turns them round for a server of the other.
-    image->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
-    for (int top = cover.y1; top < cover.y2; top += rows) {
-        const int bottom = std::min(top + rows, cover.y2);
+    if (!image_ || image_->width != windoww) {
+        dropimage();
+        const int rows = std::max(1, BANDPIXELS / windoww);
+        band_.assign(size_t(windoww) * rows, 0);
+        image_ = x_->createimage(x_->display, x_->visual, 24, ZPixmap, 0, reinterpret_cast<char*>(band_.data()),
+                                 unsigned(windoww), unsigned(rows), 32, windoww * 4);
+        if (!image_) return;
+        // The pixels are in this machine's order; Xlib turns them round for a server of the other.
+        image_->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+    }
+    for (int top = cover.y1; top < cover.y2; top += image_->height) {
+        const int bottom = std::min(top + image_->height, cover.y2);
         paint(band_.data(), windoww, top, bottom);
-        x_->putimage(x_->display, x_->window, x_->gc, image, cover.x1, 0, cover.x1, top,
+        x_->putimage(x_->display, x_->window, x_->gc, image_, cover.x1, 0, cover.x1, top,
                      unsigned(cover.x2 - cover.x1), unsigned(bottom - top));
     }
-    image->data = nullptr;  // the band is ours
-    XDestroyImage(image);
+}
+
+void x11present::dropimage() {
+    if (!image_) return;
+    image_->data = nullptr;  // the band is ours
+    XDestroyImage(image_);
+    image_ = nullptr;
 }
 
 void x11present::border(const viewport& view, int windoww, int windowh) {

@@ -11,6 +11,8 @@
 #include "host/core/layout.h"
 #include "host/core/picture.h"
 
+struct _XImage;  // Xlib's, kept out of the host's headers with all of Xlib's names
+
 namespace host {
 
 class x11present {
@@ -34,9 +36,11 @@ public:
 private:
     struct xlib;
     x11present() = default;
+    void dropimage();
 
     std::unique_ptr<xlib> x_;
     std::vector<uint32_t> band_;
+    _XImage* image_ = nullptr;  // over band_
 };
 
 }  // namespace host

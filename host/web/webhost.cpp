@@ -6,6 +6,7 @@
 #include <chrono>
 #include <ctime>
 
+#include "host/core/wallclock.h"
 #include "host/web/keys.h"
 
 namespace host::web {
@@ -57,22 +58,7 @@ uint64_t webhost::pagemicros() {
     return uint64_t((emscripten_get_now() - start) * 1000.0);
 }
 
-pc::wallclock webhost::wall() {
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t t = std::chrono::system_clock::to_time_t(now);
-    // The program polls the time of day in its loops, and the local time is a call into the
-    // page: taken once a second.
-    static std::time_t seen = -1;
-    static std::tm local{};
-    if (t != seen) {
-        localtime_r(&t, &local);
-        seen = t;
-    }
-    const auto millis =
-        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-            local.tm_sec, int(millis / 10), int64_t(t) + local.tm_gmtoff};
-}
+pc::wallclock webhost::wall() { return localwallclock(); }
 
 void webhost::standardoutput(std::string_view text) {
     if (!open_) pageprint(text.data(), int(text.size()));

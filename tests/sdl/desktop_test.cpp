@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "host/sdl/sdlhost.h"
@@ -629,6 +630,62 @@ TEST_F(Desktop, ChangesFarApartArePaintedAsBandsOfTheirOwn) {
     EXPECT_EQ(got.front(), std::vector<host::area>{host::WHOLESCREEN});
     for (size_t i = 0; i < steps.size(); ++i) EXPECT_EQ(got[i + 1], steps[i].parts) << "step " << i;
     EXPECT_EQ(got.back(), std::vector<host::area>{host::WHOLESCREEN});
+}
+
+// A band buffer holds only some target rows: painted band by band, every size of band gives
+// the pixels of one whole painting, and nothing outside the band's rows is written.
+TEST_F(Desktop, PaintingABandAtATimeGivesThePixelsOfOneWholePainting) {
+    host::sdloptions options;
+    options.mouse = 1;
+    start(options);
+    std::vector<std::string> failures;
+    run([&] {
+        opengraphics();
+        setfillstyle(SOLID_FILL, LIGHTGRAY);
+        bar(0, 0, 639, 479);
+        setfillstyle(SOLID_FILL, BLUE);
+        bar(100, 50, 300, 67);
+        setcolor(RED);
+        line(0, 479, 639, 0);
+        for (int x = 10; x < 80; x += 3) putpixel(x, 460 + x % 7, WHITE);  // single pixels
+        mouse(1);
+        pushmotion(2 * 200, 2 * 30);  // the pointer over the blue bar
+        settle();
+        host::picture picture;
+        picture.refresh();
+        host::inks ink;
+        for (int c = 0; c < 16; ++c) ink.colour[c] = 0x010101u * uint32_t(c + 1);
+        ink.white = 0xFFFFFF;
+        ink.black = 0x0F0F0F;
+        const uint32_t UNTOUCHED = 0xDEADBEEF;
+        for (auto [w, h] : std::vector<std::pair<int, int>>{{1280, 960}, {1000, 700}, {500, 400}}) {
+            const host::viewport view = host::fitpicture(w, h);
+            for (const host::area& part : {host::WHOLESCREEN, host::area{96, 20, 320, 70}}) {
+                std::vector<uint32_t> whole(size_t(w) * h, UNTOUCHED);
+                const host::area cover = picture.paint(whole.data(), w, view, part, ink);
+                EXPECT_EQ(cover, host::targetarea(view, part));
+                for (int rows : {1, 7, 64}) {
+                    std::vector<uint32_t> banded(size_t(w) * h, UNTOUCHED);
+                    for (int top = cover.y1; top < cover.y2; top += rows) {
+                        // One row more on each side than the band: those must stay untouched.
+                        std::vector<uint32_t> band(size_t(w) * (rows + 2), UNTOUCHED);
+                        const int bottom = std::min(top + rows, cover.y2);
+                        picture.paint(band.data() + w, w, view, part, ink, top, bottom);
+                        for (int x = 0; x < w; ++x)
+                            if (band[x] != UNTOUCHED || band[size_t(w) * (bottom - top + 1) + x] != UNTOUCHED) {
+                                failures.push_back("a row outside the band was written");
+                                break;
+                            }
+                        std::copy(band.begin() + w, band.begin() + w * (bottom - top + 1), banded.begin() + size_t(w) * top);
+                    }
+                    if (banded != whole)
+                        failures.push_back(std::to_string(w) + "x" + std::to_string(h) + " in bands of " +
+                                           std::to_string(rows) + " rows differs");
+                }
+            }
+        }
+    });
+    EXPECT_EQ(failures, std::vector<std::string>{});
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ ALLOWED = {
     'pctests': ['testsupport', 'png', 'headless', 'pc', 'pc-face', 'platform'],
     'programtests': ['testsupport', 'png', 'headless', 'pc-face', 'platform', 'entry', *PROGRAM],
     'fuzz': ['headless', 'pc-face', 'platform', 'entry', *PROGRAM],
-    'sdltests': ['sdl', 'hostcore', 'testsupport', 'headless', 'pc-face', 'platform'],
+    'sdltests': ['sdl', 'hostcore', 'testsupport', 'png', 'headless', 'pc-face', 'platform'],
     'tooltests': ['testsupport', 'png', 'pc-face', 'platform'],
     'coretests': ['hostcore', 'codec'],
     'webtests': ['web', 'hostcore', 'testsupport', 'headless', 'pc-face', 'platform'],

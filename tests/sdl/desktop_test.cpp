@@ -13,56 +13,20 @@
 
 #include "host/sdl/sdlhost.h"
 #include "platform/platform.h"
+#include "sdl/sdltest.h"
 #include "support/harness.h"
 
 namespace {
 
-using clocktime = std::chrono::steady_clock;
+using namespace sdltest;
 
-host::sdl* current = nullptr;  // the host of the running test, for settle()
-
-class Desktop : public ::testing::Test {
+class Desktop : public poweredhost {
 protected:
     void start(host::sdloptions options = {}) {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
-        if (options.scale == 0) options.scale = 2;
-        machine = std::make_unique<host::sdl>(options);
-        current = machine.get();
-        pc::poweron(*machine);
+        poweredhost::start(options);
     }
-    void TearDown() override {
-        if (machine) {
-            pc::poweron(idlehost);  // nothing may call into a host that is gone
-            machine.reset();
-        }
-    }
-    // Runs `body` as the program's entry.
-    int run(std::function<void()> body) {
-        routine = std::move(body);
-        return pc::run([] { routine(); });
-    }
-
-    static inline std::function<void()> routine;
-    std::unique_ptr<host::sdl> machine;
-    struct : pc::host {
-        uint64_t micros() override { return 0; }
-        pc::wallclock wall() override { return {}; }
-    } idlehost;
 };
-
-// ---- what the routines call, as the program would ---------------------------------------------
-void opengraphics() {
-    int driver = DETECT, mode = 0;
-    registerbgidriver(egavgadriver);
-    initgraph(&driver, &mode, "");
-}
-
-regpack mouse(uint16_t service) {
-    regpack r;
-    r.ax.x = service;
-    intcall(0x33, r);
-    return r;
-}
 
 // Polls the keyboard until `count` keys came or the time is up.
 std::vector<uint16_t> readkeys(size_t count, std::chrono::milliseconds limit = std::chrono::seconds(2)) {
@@ -71,15 +35,6 @@ std::vector<uint16_t> readkeys(size_t count, std::chrono::milliseconds limit = s
     while (keys.size() < count && clocktime::now() < end)
         if (uint16_t k = takekey()) keys.push_back(k);
     return keys;
-}
-
-// One pass of a widget loop: mouse, keyboard, time of day.
-void pass() {
-    mouse(3);
-    takekey();
-    regpack r;
-    r.ax.sethi(0x2C);
-    intcall(0x21, r);
 }
 
 // Software interrupts that are no polls, as a drawing between its parts makes (glyph reads,
@@ -97,20 +52,6 @@ void busy(int calls, std::chrono::microseconds time = {}) {
 void pollwhile(const std::function<bool()>& busy) {
     const auto end = clocktime::now() + std::chrono::seconds(2);
     while (busy() && clocktime::now() < end) pass();
-}
-
-// Polls for a while, and until the host has handed over all pending events and the program
-// has gone round its loop a few times since, so that changes are shown however busy the
-// machine is. A waiting pass sleeps up to the next tick.
-void settle(std::chrono::milliseconds time = std::chrono::milliseconds(20)) {
-    const auto end = clocktime::now() + time;
-    int quiet = 0;
-    for (; quiet < 4 || clocktime::now() < end; ++quiet) {
-        SDL_PumpEvents();
-        if (SDL_PeepEvents(nullptr, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0 || current->inputwaiting())
-            quiet = 0;
-        pass();
-    }
 }
 
 // ---- synthetic SDL events ----------------------------------------------------------------------
@@ -358,13 +299,7 @@ TEST_F(Desktop, TheWindowShowsTheScreenThroughPaletteAndDacAtItsScale) {
         before = {surfacepixel(machine->window(), 20, 40), surfacepixel(machine->window(), 21, 41),
                   surfacepixel(machine->window(), 22, 40), surfacepixel(machine->window(), 1279, 959)};
         // The DAC register behind colour 1 changes: the pixel shows the new colour at once.
-        regpack r;
-        r.ax.x = 0x1010;
-        r.bx.x = 1;
-        r.dx.sethi(1);
-        r.cx.sethi(32);
-        r.cx.setlo(63);
-        intcall(0x10, r);
+        setdac(1, 1, 32, 63);
         presented();
         after = {surfacepixel(machine->window(), 20, 40), surfacepixel(machine->window(), 21, 41)};
     });
@@ -620,10 +555,7 @@ TEST_F(Desktop, ChangesFarApartArePaintedAsBandsOfTheirOwn) {
             for (auto [x, y] : s.pixels) putpixel(x, y, WHITE);
             got.push_back(picture.refresh());
         }
-        regpack r;  // a colour changes: all of it
-        r.ax.x = 0x1010;
-        r.bx.x = 1;
-        intcall(0x10, r);
+        setdac(1, 0, 0, 0);  // a colour changes: all of it
         got.push_back(picture.refresh());
     });
     ASSERT_EQ(got.size(), steps.size() + 2);

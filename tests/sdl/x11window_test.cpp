@@ -483,4 +483,22 @@ TEST_F(X11Window, ThePointerIsDrawnWhereItIsAndLeavesNoTrace) {
     });
 }
 
+// SDL turns SIGTERM into a quit event when it next looks at its events; a signal that comes
+// while the program is busy, not while the host waits on the X connection, must still end the
+// game at its next wait, never be left until a key or the window's close.
+TEST_F(X11Window, AQuitSignalThatComesWhileTheProgramIsBusyEndsTheGameAtItsNextWait) {
+    start();
+    bool ranout = false;
+    const int status = run([&] {
+        ASSERT_NO_FATAL_FAILURE(opengraphicswindow());
+        settle();
+        const auto sent = clocktime::now();
+        raise(SIGTERM);
+        while (clocktime::now() - sent < 3s) pass();  // a widget loop, waiting between ticks
+        ranout = true;
+    });
+    EXPECT_FALSE(ranout) << "the program polled on for three seconds after SIGTERM";
+    EXPECT_EQ(status, 0);
+}
+
 }  // namespace

@@ -139,6 +139,8 @@ void sdl::openwindow() {
     const uint64_t framegap = uint64_t(1'000'000 / (refresh > 0 ? refresh : 60));
     pc::setmousepresent(options_.mouse >= 0 ? options_.mouse == 1 : SDL_GetDefaultCursor() != nullptr);
 
+    SDL_AddEventWatch(eventqueued, this);
+    sdlqueued_ = xlibread_ = true;
     buttons_ = 0;
     router_.resetkeys();
     quit_ = false;
@@ -153,6 +155,7 @@ void sdl::closewindow() {
     if (shadow_) SDL_FreeSurface(shadow_);
     shadow_ = nullptr;
     x11_.reset();
+    SDL_DelEventWatch(eventqueued, this);
     unwatchx11();
     SDL_DestroyWindow(window_);
     window_ = nullptr;
@@ -172,8 +175,14 @@ uint64_t sdl::now() { return micros(); }
 
 void sdl::takeinput() {
     const uint64_t now = micros();
+    xlibread_ = true;
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle(e, now);
+}
+
+int SDLCALL sdl::eventqueued(void* host, SDL_Event*) {
+    static_cast<sdl*>(host)->sdlqueued_ = true;
+    return 0;
 }
 
 void sdl::waituntil(uint64_t wake) {
@@ -181,8 +190,13 @@ void sdl::waituntil(uint64_t wake) {
     if (wake <= now) return;
     const int milliseconds = int((wake - now + 999) / 1000);
     // Events SDL holds already are taken at once; on X11 the host waits on the connection.
-    if (SDL_PeepEvents(nullptr, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return takeinput();
-    if (const int x11 = waitx11(milliseconds); x11 >= 0) {
+    // A wake for the next tick, with nothing asked of SDL or Xlib since the last wait, finds
+    // their queues as that wait left them: empty. So they are looked at only after something.
+    if (sdlqueued_.exchange(false) && SDL_PeepEvents(nullptr, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
+        return takeinput();
+    const int x11 = waitx11(milliseconds, xlibread_);
+    xlibread_ = false;
+    if (x11 >= 0) {
         if (x11 > 0) takeinput();
         return;
     }
@@ -312,6 +326,7 @@ void sdl::present() {
                 picture_.paint(band, pitch, view_, part, ink, top, bottom);
             });
         x11_->flush();
+        xlibread_ = true;  // Xlib reads the connection after it sends
     } else {
         for (int c = 0; c < 16; ++c)
             ink.colour[c] = SDL_MapRGB(target->format, uint8_t(rgb[c] >> 16), uint8_t(rgb[c] >> 8), uint8_t(rgb[c]));

@@ -3,6 +3,7 @@
 #pragma once
 #include <SDL.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -88,6 +89,7 @@ private:
     void key(const SDL_KeyboardEvent& e, uint64_t now);
     void mouse(int windowx, int windowy, uint16_t buttons, bool motion);
     void startime();
+    static int SDLCALL eventqueued(void* host, SDL_Event* e);
     void barchanged(uint64_t received);
 
     sdloptions options_;
@@ -96,6 +98,8 @@ private:
     std::unique_ptr<x11present> x11_;  // presenting straight into an X window, when it can
     SDL_Surface* shadow_ = nullptr;  // 32-bit stand-in for a window surface of another depth
     bool quit_ = false;
+    std::atomic<bool> sdlqueued_{true};  // SDL queued an event since its queue was last looked at
+    bool xlibread_ = true;               // Xlib may have read events since the last wait
 
     uint16_t buttons_ = 0;             // the desktop's buttons as the events so far tell
     ime::router router_;               // keys and text into BIOS entries, the method between

@@ -78,9 +78,9 @@ void unwatchx11() {
     display = nullptr;
 }
 
-int waitx11(int milliseconds) {
+int waitx11(int milliseconds, bool xlibread) {
     if (!watched || !display || !eventsqueued || !connectionnumber) return -1;
-    if (eventsqueued(display, QueuedAlready) > 0) return 1;
+    if (xlibread && eventsqueued(display, QueuedAlready) > 0) return 1;
     pollfd connection{connectionnumber(display), POLLIN, 0};
     const timespec timeout{milliseconds / 1000, long(milliseconds % 1000) * 1'000'000};
     // A quit signal ends the wait (EINTR): the host then looks at SDL's events.

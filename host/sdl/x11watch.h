@@ -15,10 +15,11 @@ void unwatchx11();
 // Ends the process when e is SDL's copy of the X event that the watched window was destroyed.
 void endifdestroyed(const SDL_Event& e);
 // Waits up to `milliseconds` until the watched window's X connection has something to read, or
-// returns at once when Xlib holds events already: 1 when there may be events, 0 when the time
+// returns at once when Xlib holds events already (looked at only if `xlibread`: Xlib may have
+// read from the connection since the last wait): 1 when there may be events, 0 when the time
 // ran out, -1 when no window is watched (wait through SDL then). One poll, where SDL's own
 // wait reads the connection a dozen times on the way.
-int waitx11(int milliseconds);
+int waitx11(int milliseconds, bool xlibread);
 
 // SDL turns SIGINT and SIGTERM into a quit event at its next look at the events. The host
 // looks after its wait only, so the two are held pending outside that wait and let in only

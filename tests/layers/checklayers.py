@@ -78,7 +78,7 @@ ALLOWED = {
     'poller': ['platform'],
     'bench': ['poller', 'sdl', 'entry'],
     'textimport': ['codec', 'generated'],
-    'tools': ['pc-widen'],
+    'tools': ['pc-widen', 'codec'],
     'scenes': ['png', 'headless', 'pc-face', 'platform', *PROGRAM],
     'png': [],
     'testsupport': ['png', 'headless', 'pc-face', 'platform'],

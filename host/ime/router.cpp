@@ -2,11 +2,10 @@
 // kept on disk.
 #include "host/ime/router.h"
 
-#include <cstdio>
-#include <filesystem>
 #include <fstream>
-#include <sstream>
-#include <system_error>
+#include <string>
+
+#include "host/core/wholefile.h"
 
 namespace ime {
 namespace {
@@ -54,21 +53,7 @@ std::optional<choice> loadchoice(const std::string& path) {
 }
 
 bool savechoice(const std::string& path, const choice& c) {
-    const std::string partial = path + ".partial";
-    {
-        std::ofstream out(partial, std::ios::trunc);
-        out << "on=" << (c.on ? "yes" : "no") << "\nschema=" << schemaname(c.schema) << "\n";
-        out.flush();
-        if (!out) {
-            std::error_code error;
-            std::filesystem::remove(partial, error);
-            return false;
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(partial, path, error);
-    if (error) std::filesystem::remove(partial, error);
-    return !error;
+    return host::writewhole(path, std::string("on=") + (c.on ? "yes" : "no") + "\nschema=" + schemaname(c.schema) + "\n");
 }
 
 bool togglekey(const host::keyevent& e) {

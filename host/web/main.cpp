@@ -4,10 +4,10 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <string>
 
+#include "host/core/wholefile.h"
 #include "host/web/webhost.h"
 #include "shell/entry.h"
 #include "textimport/textimport.h"
@@ -27,25 +27,6 @@ std::string message;  // what the page reads back
 
 EM_JS(void, pageended, (int status), { Module.velmorinEnded(status); });
 EM_JS(bool, pagestorage, (), { return Module.velmorinStorage; });
-
-// A file written whole under a name of its own, then renamed over the target: the folder
-// never holds half of it.
-bool writewhole(const fs::path& target, std::string_view bytes) {
-    const fs::path part = target.string() + ".part";
-    {
-        std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), std::streamsize(bytes.size()));
-        if (!out.flush()) {
-            std::error_code ec;
-            fs::remove(part, ec);
-            return false;
-        }
-    }
-    std::error_code ec;
-    fs::rename(part, target, ec);
-    if (ec) fs::remove(part, ec);
-    return !ec;
-}
 
 }  // namespace
 
@@ -105,7 +86,7 @@ EMSCRIPTEN_KEEPALIVE int vm_addtext(int namestart, int flags) {
         message = "there is a text " + named.file + " already";
         return 0;
     }
-    if (!writewhole(target, made.text)) {
+    if (!host::writewhole(target, made.text)) {
         message = "cannot write " + named.file + " into the play folder";
         return 0;
     }
@@ -123,7 +104,7 @@ EMSCRIPTEN_KEEPALIVE int vm_putrecords() {
         message = "not a records file: " + message;
         return 0;
     }
-    if (!writewhole(PLAY / "test.dat", buffer)) {
+    if (!host::writewhole(PLAY / "test.dat", buffer)) {
         message = "cannot write test.dat into the play folder";
         return 0;
     }

@@ -74,7 +74,7 @@ ALLOWED = {
     'sdl': ['ime', 'hostcore', 'codec', 'pc-face'],
     'desktop': ['sdl', 'entry'],
     'web': ['hostcore', 'codec', 'pc-face'],
-    'browser': ['web', 'textimport', 'pc-face', 'entry'],
+    'browser': ['web', 'hostcore', 'textimport', 'pc-face', 'entry'],
     'poller': ['platform'],
     'bench': ['poller', 'sdl', 'entry'],
     'textimport': ['codec', 'generated'],

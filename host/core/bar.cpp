@@ -2,6 +2,8 @@
 // game's colours, cut where it would leave the band.
 #include "host/core/bar.h"
 
+#include <algorithm>
+
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -117,11 +119,14 @@ std::vector<uint8_t> drawbar(const barview& view, const barfonts& fonts) {
     return p.take();
 }
 
-void overlaybar(uint8_t* frame, const std::vector<uint8_t>& band) {
+void overlaybar(uint8_t* rows, int first, int count, const std::vector<uint8_t>& band) {
     if (band.size() != size_t(BAR_WIDTH) * BAR_ROWS) return;
-    uint8_t* out = frame + size_t(BAR_TOP) * BAR_WIDTH;
-    for (size_t i = 0; i < band.size(); ++i)
-        if (band[i] != BAR_CLEAR) out[i] = band[i];
+    for (int y = std::max(first, BAR_TOP); y < std::min(first + count, BAR_TOP + BAR_ROWS); ++y) {
+        const uint8_t* bar = band.data() + size_t(y - BAR_TOP) * BAR_WIDTH;
+        uint8_t* out = rows + size_t(y - first) * BAR_WIDTH;
+        for (int x = 0; x < BAR_WIDTH; ++x)
+            if (bar[x] != BAR_CLEAR) out[x] = bar[x];
+    }
 }
 
 }  // namespace host

@@ -42,7 +42,8 @@ struct barfonts {
 // BAR_CLEAR where nothing is drawn. Candidates that do not fit are left out.
 std::vector<uint8_t> drawbar(const barview& view, const barfonts& fonts);
 
-// Lays the band over a 640 x 480 frame of colour numbers.
-void overlaybar(uint8_t* frame, const std::vector<uint8_t>& band);
+// Lays the band over rows of a 640 x 480 frame of colour numbers: `rows` holds the frame's
+// rows [first, first + count).
+void overlaybar(uint8_t* rows, int first, int count, const std::vector<uint8_t>& band);
 
 }  // namespace host

@@ -76,11 +76,7 @@ std::vector<area> picture::refresh() {
             const bool inband = y >= BAR_TOP && y < BAR_TOP + BAR_ROWS;
             if (!fresh_ && pc::rowchanged(y) <= changes_ && !(bandrows && inband)) continue;
             pc::framerows(composed, y, 1);
-            if (inband && band_.size() == size_t(BAR_WIDTH) * BAR_ROWS) {
-                const uint8_t* bar = band_.data() + size_t(y - BAR_TOP) * BAR_WIDTH;
-                for (int x = 0; x < WIDTH; ++x)
-                    if (bar[x] != BAR_CLEAR) composed[x] = bar[x];
-            }
+            if (inband) overlaybar(composed, y, 1, band_);
             uint8_t* row = screen_.data() + size_t(y) * WIDTH;
             int left = WIDTH / 8, right = -1;
             for (int column = 0; column < WIDTH / 8; ++column) {

@@ -52,7 +52,6 @@ public:
 private:
     std::vector<uint8_t> screen_;  // colour numbers, 640 per row
     std::vector<uint8_t> band_;    // the bar over it
-    std::vector<uint8_t> under_;   // the frame's own pixels in the bar's rows, as of the last look
     bool newband_ = false;
     uint32_t rgb_[16] = {};
     pc::pointerview pointer_{false, 0, 0};

@@ -62,7 +62,7 @@ void headless::setbarfonts(barfonts fonts) { fonts_ = std::move(fonts); }
 
 std::vector<uint8_t> headless::composedcolours() const {
     std::vector<uint8_t> out = capturecolours();
-    overlaybar(out.data(), drawbar(router_->bar(), fonts_));
+    overlaybar(out.data(), 0, pc::SCREEN_HEIGHT, drawbar(router_->bar(), fonts_));
     return out;
 }
 

@@ -73,19 +73,7 @@ void pollmouse() {
     }
 }
 
-void pollkey() {
-    regpack r;
-    r.ax.x = 0x0100;
-    intcall(0x16, r);
-    if (r.flags.x & FLAG_ZERO) {
-        keystate = 0;
-        return;
-    }
-    r = regpack{};
-    r.ax.x = 0x0000;
-    intcall(0x16, r);
-    keystate = r.ax.x;
-}
+void pollkey() { keystate = takekey(); }
 
 actioncode keyaction() {
     switch (keyscan()) {

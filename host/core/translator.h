@@ -47,6 +47,7 @@ public:
     std::vector<keyentry> text(std::string_view utf8);
     void compositionstart();
     void compositionend();
+    bool composing() const { return composing_; }  // an input method's composition is open
 
 private:
     uint8_t textscan_ = 0;

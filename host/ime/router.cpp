@@ -71,7 +71,7 @@ router::~router() {
     if (engine_) api_->destroy(engine_);
 }
 
-bool router::running() const { return choice_.on && engine_ && failure_.empty() && !desktopcomposing_; }
+bool router::running() const { return choice_.on && engine_ && failure_.empty() && !translator_.composing(); }
 
 // The engine is made and started only when the method is first turned on.
 bool router::start() {
@@ -111,7 +111,7 @@ std::vector<host::keyentry> router::key(const host::keyevent& e) {
         return translator_.key(e);
     }
     if (e.down) shiftalone_ = false;
-    if (api_ && !desktopcomposing_ && (togglekey(e) || schemakey(e))) {
+    if (api_ && !translator_.composing() && (togglekey(e) || schemakey(e))) {
         choice next = choice_;
         if (togglekey(e)) {
             next.on = !next.on;
@@ -164,19 +164,12 @@ bool router::feed(std::uint32_t keysym, std::vector<host::keyentry>& out) {
     return taken;
 }
 
-void router::compositionstart() {
-    desktopcomposing_ = true;
-    translator_.compositionstart();
-}
+void router::compositionstart() { translator_.compositionstart(); }
 
-void router::compositionend() {
-    desktopcomposing_ = false;
-    translator_.compositionend();
-}
+void router::compositionend() { translator_.compositionend(); }
 
 void router::resetkeys() {
     translator_ = {};
-    desktopcomposing_ = false;
     swallowtext_ = false;
     shiftalone_ = false;
 }

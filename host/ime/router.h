@@ -71,7 +71,6 @@ private:
     std::string failure_;
     host::translator translator_;
     choice choice_;
-    bool desktopcomposing_ = false;
     bool swallowtext_ = false;  // the text that follows a key the method took
     bool shiftalone_ = false;   // a Shift is down and no other key went down since
     host::barview bar_;

@@ -128,12 +128,6 @@ private:
     std::map<void*, std::vector<uint8_t>> saved_;  // open dialogs' screens as they found them
 };
 
-std::vector<uint8_t> screen() {
-    std::vector<uint8_t> out(size_t(pc::SCREEN_WIDTH) * pc::SCREEN_HEIGHT);
-    pc::frame(out.data());
-    return out;
-}
-
 // The first pixel that differs below the console's row at the top, where the pointer's
 // coordinates are written while the right button is held; -1 when none does.
 long firstdifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
@@ -167,7 +161,7 @@ void randomrun::watch() {
         [this](void* block, uint32_t size) {
             for (const box& b : DIALOGBOXES)
                 if (size == imagesize(b.x1, b.y1, b.x2, b.y2)) {
-                    saved_[block] = screen();
+                    saved_[block] = host::capturecolours();
                     return;
                 }
         },
@@ -175,7 +169,7 @@ void randomrun::watch() {
             auto it = saved_.find(block);
             if (it == saved_.end()) return;
             ++dialogs;
-            long at = firstdifference(it->second, screen());
+            long at = firstdifference(it->second, host::capturecolours());
             saved_.erase(it);
             if (at >= 0) {
                 const std::string png = (std::filesystem::current_path() /

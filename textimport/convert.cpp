@@ -3,7 +3,6 @@
 // as their GB2312 forms, and every character checked against GB2312.
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <iterator>
 
 #include "codec/gb2312.h"
@@ -52,7 +51,6 @@ bool narrowspace(char32_t c) {
     return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == 0x00A0 || c == 0x1680 ||
            (c >= 0x2000 && c <= 0x200A) || c == 0x202F || c == 0x205F;
 }
-bool space(char32_t c) { return narrowspace(c) || c == 0x3000; }
 
 bool lineend(char32_t c) { return c == '\n' || c == '\r' || c == 0x2028 || c == 0x2029; }
 
@@ -79,12 +77,6 @@ struct character {
     char32_t c;
     size_t column;
 };
-
-std::string codepoint(char32_t c) {
-    char text[16];
-    std::snprintf(text, sizeof text, "U+%04X", unsigned(c));
-    return text;
-}
 
 // One paragraph into GB2312, counting what the conversion reports: first the characters it is
 // made of, then, without the spaces that skipped characters may have left at its ends, bytes.
@@ -213,7 +205,8 @@ conversion convert(std::string_view bytes, const options& how) {
     size_t line = 1;
     for (size_t start = 0; start <= text.size();) {
         const auto end = size_t(std::find_if(text.begin() + long(start), text.end(), lineend) - text.begin());
-        // The paragraph without its indentation, trailing spaces and invisible characters.
+        // The paragraph without its invisible characters; make() drops its indentation and
+        // trailing spaces.
         std::vector<character> chars;
         for (size_t i = start; i < end; ++i) {
             if (invisible(text[i])) {
@@ -222,9 +215,7 @@ conversion convert(std::string_view bytes, const options& how) {
                 chars.push_back({text[i], i - start + 1});
             }
         }
-        const auto first = std::find_if_not(chars.begin(), chars.end(), [](const character& c) { return space(c.c); });
-        const auto last = std::find_if_not(chars.rbegin(), chars.rend(), [](const character& c) { return space(c.c); });
-        if (first != chars.end()) paragraph(out, how, line).make({first, last.base()});
+        paragraph(out, how, line).make(chars);
         if (end == text.size()) break;
         start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
         ++line;

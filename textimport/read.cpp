@@ -106,6 +106,12 @@ encoding gbencoding(gbset widest) {
 
 }  // namespace
 
+std::string codepoint(char32_t c) {
+    char text[16];
+    std::snprintf(text, sizeof text, "U+%04X", unsigned(c));
+    return text;
+}
+
 reading readtext(std::string_view bytes, source from) {
     reading r;
     const auto starts = [&](std::string_view mark) { return bytes.substr(0, mark.size()) == mark; };
@@ -136,9 +142,7 @@ reading readtext(std::string_view bytes, source from) {
         }
         for (size_t i = 0; i < a.text.size(); ++i) {
             if (binarycontrol(a.text[i], i + 1 == a.text.size())) {
-                char code[16];
-                std::snprintf(code, sizeof code, "U+%04X", unsigned(a.text[i]));
-                r.messages.push_back("not a text file (" + std::string(code) + " at " +
+                r.messages.push_back("not a text file (" + codepoint(a.text[i]) + " at " +
                                      place(a.text.substr(0, i)) + ")");
                 return r;
             }

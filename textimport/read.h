@@ -18,6 +18,9 @@ struct reading {
 
 reading readtext(std::string_view bytes, source from);
 
+// A character as the reports name it: U+4E00.
+std::string codepoint(char32_t c);
+
 // The characters that stand for c in GB2312's table: c itself, or its variant there.
 std::u32string gbform(char32_t c);
 

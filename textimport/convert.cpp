@@ -199,6 +199,7 @@ conversion convert(std::string_view bytes, const options& how) {
     out.read = r.read;
     if (!r.ok) {
         out.messages = std::move(r.messages);
+        out.undetected = r.undetected;
         return out;
     }
     const std::u32string& text = r.text;

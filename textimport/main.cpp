@@ -150,7 +150,7 @@ int addone(const addrequest& request, int folder, const std::string& file, std::
         for (const std::string& line : text.messages) say(file + ": " + line);
         if (text.missing > 0) {
             say(file + ": nothing added (--skip drops the characters GB2312 does not have)");
-        } else if (!text.toolittle && text.messages.back().find("encoding") != std::string::npos) {
+        } else if (text.undetected) {
             say(file + ": nothing added (--from names its encoding)");
         }
         return STATUS_DATA;

@@ -166,6 +166,7 @@ reading readtext(std::string_view bytes, source from) {
                 if (!gb.whole) {
                     r.messages.push_back("its encoding is neither UTF-8 (" + badbyte(utf8, bytes) +
                                          ") nor GB18030 (" + badbyte(gb, bytes) + ")");
+                    r.undetected = true;
                     return r;
                 }
                 r.text = gb.text;

@@ -14,6 +14,7 @@ struct reading {
     std::u32string text;  // without a byte-order mark or a closing Ctrl-Z
     encoding read = encoding::utf8;
     std::vector<std::string> messages;  // why it cannot be read
+    bool undetected = false;            // neither UTF-8 nor GB18030 fits, and none was named
 };
 
 reading readtext(std::string_view bytes, source from);

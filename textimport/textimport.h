@@ -44,6 +44,7 @@ struct conversion {
     std::vector<std::string> messages;
     size_t missing = 0;  // characters GB2312 lacks, when that is why
     bool toolittle = false;
+    bool undetected = false;  // neither UTF-8 nor GB18030 fits, and none was named
 };
 
 // The practice text made from a file's bytes.

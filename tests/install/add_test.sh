@@ -93,6 +93,13 @@ said err "velmorin: short.txt: only 119 characters of Chinese text: one screen o
 head -c 4096 "$prefix/bin/velmorin-text" >program.bin
 run 65 add program.bin
 said err "velmorin: program.bin: not a text file (byte 7Fh at offset 0)"
+{
+    printf '%s\n' "$filler"
+    printf '\377\377\n'
+} >undetected.txt
+run 65 add undetected.txt
+said err "velmorin: undetected.txt: nothing added (--from names its encoding)"
+[ ! -e "$play/undetected.qv" ] || fail "a text made from a file of no encoding it knows"
 run 66 add missing.txt
 said err "velmorin: cannot read missing.txt: No such file or directory"
 run 66 add "$work/in"

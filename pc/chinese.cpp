@@ -53,7 +53,7 @@ int hexdigit(char c) {
 }
 
 // The code point before the colon of a line that looks like a glyph: hex digits, a colon
-// and 32 or 64 characters after it (checked by parseline()).
+// and 32 or 64 characters after it (checked by parsebitmap()).
 std::optional<char32_t> linecodepoint(std::string_view line) {
     const size_t colon = line.find(':');
     if (colon == 0 || colon == std::string_view::npos || colon > 6) return std::nullopt;
@@ -66,13 +66,9 @@ std::optional<char32_t> linecodepoint(std::string_view line) {
     return cp;
 }
 
-// One "CODE:BITMAP" line; false for anything that is not a glyph 8 or 16 pixels wide.
-bool parseline(std::string_view line, char32_t& cp, glyphrecord& record) {
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
-    const auto code = linecodepoint(line);
-    if (!code) return false;
-    cp = *code;
-    std::string_view bits = line.substr(line.find(':') + 1);
+// The bitmap after a glyph line's colon; false for anything that is not a glyph 8 or 16
+// pixels wide.
+bool parsebitmap(char32_t cp, std::string_view bits, glyphrecord& record) {
     if (bits.size() != 32 && bits.size() != 64) return false;
     uint8_t bytes[32] = {};
     for (size_t i = 0; i < bits.size() / 2; ++i) {
@@ -98,6 +94,7 @@ bool parseline(std::string_view line, char32_t& cp, glyphrecord& record) {
 class fontparser {
 public:
     void line(std::string_view text) {
+        while (!text.empty() && (text.back() == '\r' || text.back() == ' ')) text.remove_suffix(1);
         const auto cp = linecodepoint(text);
         if (!cp) return;
         const auto& slots = gbslots();
@@ -105,8 +102,7 @@ public:
                                                     [](const auto& a, const auto& b) { return a.first < b.first; });
         if (first == last && font_) return;
         glyphrecord record;
-        char32_t parsed;
-        if (!parseline(text, parsed, record)) return;
+        if (!parsebitmap(*cp, text.substr(text.find(':') + 1), record)) return;
         font_ = true;
         for (auto it = first; it != last; ++it) (*table_)[size_t(it->second)] = record;
     }

@@ -1,9 +1,28 @@
 // Inside DOS: the working directory, the mapping of the program's GB2312 names to host
 // names, and the power-on of each part of DOS.
 #pragma once
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+
+struct dosfile {
+    std::FILE* file = nullptr;
+    std::string name;    // the host file's name, for the faults tests inject
+    bool text = false;   // carriage returns dropped, Ctrl-Z ends the stream
+    bool ended = false;  // a Ctrl-Z was met; only a seek reads past it
+    bool eof = false;    // a read met the end
+    bool writes = false; // opened for writing: its close changes the folder
+    struct region {
+        uint32_t offset, length;
+    };
+    std::vector<region> locked;  // the regions this handle holds locked
+};
 
 namespace pc::dos {
 
@@ -20,6 +39,11 @@ std::optional<std::filesystem::path> existing(std::string_view gbname);
 std::optional<std::filesystem::path> target(std::string_view gbname);
 
 void resetfiles();    // closes every stream left open
+bool readonly();                // a test made the folder read-only
+dosfile* adopt(dosfile* f);     // a stream opened elsewhere in DOS, from now on DOS's
+bool isopen(const dosfile* f);  // a stream DOS handed out and nobody closed
+void releaselocks(dosfile* f);  // before the stream closes
+void resetsharing();  // the sharing retries as DOS starts with them
 void resetfind();
 void resetconsole();
 void resetmemory();   // frees every block handed out

@@ -68,3 +68,9 @@ void dosputs(const char* text) {
     if (!pc::graphicsopen()) return;
     for (char c : s) pc::show(uint8_t(c));
 }
+
+// Standard error is the process's own, as a DOS program's is when it is redirected: it never
+// shows on the screen.
+void doserrputs(const char* text) {
+    if (text) pc::currenthost().standarderror(text);
+}

@@ -1,5 +1,5 @@
 // DOS file streams: raw and text mode over host files, unique files, committing, renaming and
-// removing, and the disk faults tests can inject.
+// removing, and the disk faults tests can inject. Region locks are in dos_share.cpp.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,15 +19,6 @@
 #include "pc/dos.h"
 #include "pc/hostfile.h"
 #include "pc/pc.h"
-
-struct dosfile {
-    std::FILE* file = nullptr;
-    std::string name;    // the host file's name, for the faults tests inject
-    bool text = false;   // carriage returns dropped, Ctrl-Z ends the stream
-    bool ended = false;  // a Ctrl-Z was met; only a seek reads past it
-    bool eof = false;    // a read met the end
-    bool writes = false; // opened for writing: its close changes the folder
-};
 
 namespace pc {
 namespace {
@@ -109,7 +100,7 @@ dosfile* openstream(int fd, const char* stdio, const std::filesystem::path& path
         ::close(fd);
         return nullptr;
     }
-    auto f = new dosfile{file, path.filename().string(), text};
+    auto f = new dosfile{file, path.filename().string(), text, false, false, false, {}};
     f->writes = std::string_view(stdio).find_first_of("wa+") != std::string_view::npos;
     streams.insert(f);
     return f;
@@ -152,6 +143,7 @@ void resetfiles() {
         delete f;
     }
     streams.clear();
+    resetsharing();
     faults = faultstate{};
     unique = uniquestate{randomseed(), 0};
 }
@@ -207,11 +199,21 @@ int doscommit(dosfile* f) {
     return std::fflush(f->file) == 0 && fsync(fileno(f->file)) == 0 ? 0 : -1;
 }
 
+bool pc::dos::readonly() { return pc::faults.readonly; }
+
+dosfile* pc::dos::adopt(dosfile* f) {
+    pc::streams.insert(f);
+    return f;
+}
+
+bool pc::dos::isopen(const dosfile* f) { return f && pc::streams.count(const_cast<dosfile*>(f)); }
+
 int dosclose(dosfile* f) {
     if (!f || !pc::streams.erase(f)) return DOS_EOF;
+    pc::dos::releaselocks(f);
     const bool allowed = pc::stepallowed("close", f->name);
     int result = std::fclose(f->file);
-    if (f->writes) pc::currenthost().filechanged();
+    if (f->writes) pc::currenthost().filechanged(f->name);
     delete f;
     return result == 0 && allowed ? 0 : DOS_EOF;
 }
@@ -296,7 +298,7 @@ int dosrename(const char* from, const char* to) {
     const std::string name = source->filename().string();
     if (!pc::stepallowed("rename", name) || std::rename(source->c_str(), dest->c_str()) != 0)
         return -1;
-    pc::currenthost().filechanged();
+    pc::currenthost().filechanged(dest->filename().string(), name);
     return pc::stepallowed("syncdirectory", name) && pc::syncdirectory(*dest) ? 0 : -1;
 }
 
@@ -308,7 +310,7 @@ int dosremove(const char* name) {
     auto st = std::filesystem::symlink_status(*path, ec);
     if (ec || std::filesystem::is_directory(st)) return -1;  // files only, as DOS removes
     if (!std::filesystem::remove(*path, ec) || ec) return -1;
-    pc::currenthost().filechanged();
+    pc::currenthost().filechanged(path->filename().string());
     return 0;
 }
 
@@ -322,6 +324,6 @@ int dosremovestale(const char* name, uint32_t seconds) {
     const std::time_t now = std::time(nullptr);
     if (now < st.st_mtime || uint64_t(now - st.st_mtime) < seconds) return -1;
     if (::unlink(path->c_str()) != 0) return -1;
-    pc::currenthost().filechanged();
+    pc::currenthost().filechanged(path->filename().string());
     return 0;
 }

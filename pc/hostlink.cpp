@@ -2,6 +2,8 @@
 // and standard output. Power-on attaches it; the machine as a whole sits above the devices.
 #include "pc/devices.h"
 
+#include <cstdio>
+
 namespace pc {
 namespace {
 
@@ -15,6 +17,11 @@ nohost idle;
 host* attached = &idle;
 
 }  // namespace
+
+void host::standarderror(std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+}
 
 void attach(host& h) { attached = &h; }
 

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,9 +29,21 @@ public:
     virtual void safepoint() {}
     virtual void graphicsmode(bool open) { (void)open; }
     virtual void standardoutput(std::string_view text) { (void)text; }
-    // The working directory changed: a file written to was closed, or one was renamed or
-    // removed. A host that keeps the folder elsewhere (the browser's storage) saves it then.
-    virtual void filechanged() {}
+    virtual void standarderror(std::string_view text);  // the process's standard error
+    // The working directory changed: the file `name` (a host name in it) was written to and
+    // closed, or removed, or was renamed from `oldname`. A host that keeps the folder elsewhere
+    // (the browser's storage) stores or removes those files there then.
+    virtual void filechanged(std::string_view name, std::string_view oldname = {}) {
+        (void)name, (void)oldname;
+    }
+    // DOS's file sharing for a host whose folder others share through a store of its own (the
+    // browser's tabs): takes the lock of the file `name`, waiting at most `wait` microseconds, or
+    // with `take` false lets it go. Before it returns with the lock, the host brings in what the
+    // others stored meanwhile. Empty: the PC locks through the host system's record locks.
+    virtual std::optional<bool> sharedlock(std::string_view name, bool take, uint64_t wait) {
+        (void)name, (void)take, (void)wait;
+        return std::nullopt;
+    }
 };
 
 struct exitsignal { int status; };  // thrown by dosexit, caught by run()

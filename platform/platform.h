@@ -121,6 +121,21 @@ int dosremove(const char* name);
 // `seconds`: what a program left behind. Links, directories and others' files stay. 0 if removed.
 int dosremovestale(const char* name, uint32_t seconds);
 
+// File sharing, as SHARE gives it to DOS (INT 21h 5Ch, 440Bh): a stream opened with
+// dosopenshared is open for reading and writing with every other program allowed in too (deny
+// none), created empty where there was no file; a region of it locked by one program cannot be
+// locked by another until it is unlocked, closed or that program ends. A lock that conflicts is
+// tried again `retries` times, `pause` milliseconds apart (DOS starts with 3 and 1), then refused.
+constexpr int DOS_EFUNCTION = 0x01;      // a region of no bytes
+constexpr int DOS_EHANDLE = 0x06;        // no open stream
+constexpr int DOS_ELOCKVIOLATION = 0x21; // another program holds part of the region; or an
+                                         // unlock of a region this stream did not lock
+dosfile* dosopenshared(const char* name);
+int doslock(dosfile* f, uint32_t offset, uint32_t length);    // 0 or a DOS error code
+int dosunlock(dosfile* f, uint32_t offset, uint32_t length);  // 0 or a DOS error code
+void dossharingretry(uint16_t retries, uint16_t pause);
+void doserrputs(const char* text);  // writes the text to standard error as it is
+
 // ---- Memory ----------------------------------------------------------------------------------
 void* dosalloc(uint32_t size);  // nullptr when the memory cannot be had
 void dosfree(void* block);

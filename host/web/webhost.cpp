@@ -70,12 +70,12 @@ void webhost::graphicsmode(bool open) {
     if (open) pacing_.reset(FRAMEGAP);  // presents the first frame at once
 }
 
-void webhost::filechanged() {
+void webhost::filechanged(std::string_view, std::string_view) {
     saves_.changed();
     startsave();
 }
 
-void webhost::savefolder() { filechanged(); }
+void webhost::savefolder() { filechanged({}, {}); }
 
 void webhost::startsave() {
     if (saves_.startnow()) pagesave();

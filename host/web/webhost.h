@@ -24,7 +24,7 @@ public:
     void safepoint() override;
     void graphicsmode(bool open) override;
     void standardoutput(std::string_view text) override;
-    void filechanged() override;
+    void filechanged(std::string_view name, std::string_view oldname) override;
 
     // From the page.
     bool key(std::string_view code, char32_t symbol, unsigned flags, bool down);

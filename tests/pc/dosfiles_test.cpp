@@ -428,10 +428,14 @@ TEST(DosRuntime, ExitEndsTheRunWithItsStatus) {
 
 namespace {
 
-// Counts the host's calls that the working directory changed.
+// Counts the host's calls that the working directory changed, and keeps what they named.
 struct changecounter : host::headless {
     int changes = 0;
-    void filechanged() override { ++changes; }
+    std::string named;
+    void filechanged(std::string_view name, std::string_view oldname) override {
+        ++changes;
+        named = std::string(name) + (oldname.empty() ? "" : " from " + std::string(oldname));
+    }
 };
 
 }  // namespace
@@ -448,19 +452,25 @@ TEST_F(DosFiles, TheHostHearsOfEveryWrittenCloseRenameAndRemove) {
         const char* what;
         std::function<bool()> act;
         int changes;  // calls after the step
+        const char* named;  // what the last call named
     } steps[] = {
-        {"reading and closing", [] { dosfile* f = dosopen("read.dat", "rb"); return f && dosclose(f) == 0; }, 0},
-        {"writing, before the close", [&] { return writing = dosopen("new.dat", "wb"); }, 0},
-        {"the close of a written file", [&] { return dosclose(writing) == 0; }, 1},
-        {"a failed rename", [] { return dosrename("none.dat", "x.dat") != 0; }, 1},
-        {"a rename", [] { return dosrename("new.dat", "renamed.dat") == 0; }, 2},
-        {"a failed remove", [] { return dosremove("none.dat") != 0; }, 2},
-        {"a remove", [] { return dosremove("old.dat") == 0; }, 3},
-        {"an appending close", [] { dosfile* f = dosopen("read.dat", "ab"); return f && dosclose(f) == 0; }, 4},
+        {"reading and closing", [] { dosfile* f = dosopen("read.dat", "rb"); return f && dosclose(f) == 0; }, 0, ""},
+        {"writing, before the close", [&] { return writing = dosopen("new.dat", "wb"); }, 0, ""},
+        {"the close of a written file", [&] { return dosclose(writing) == 0; }, 1, "new.dat"},
+        {"a failed rename", [] { return dosrename("none.dat", "x.dat") != 0; }, 1, "new.dat"},
+        {"a rename", [] { return dosrename("new.dat", "renamed.dat") == 0; }, 2, "renamed.dat from new.dat"},
+        {"a failed remove", [] { return dosremove("none.dat") != 0; }, 2, "renamed.dat from new.dat"},
+        {"a remove", [] { return dosremove("old.dat") == 0; }, 3, "old.dat"},
+        {"an appending close", [] { dosfile* f = dosopen("read.dat", "ab"); return f && dosclose(f) == 0; }, 4, "read.dat"},
+        {"a shared file opened, locked and closed", [] {
+             dosfile* f = dosopenshared("shared.lck");
+             return f && doslock(f, 0, 1) == 0 && dosclose(f) == 0;
+         }, 4, "read.dat"},
     };
     for (const step& s : steps) {
         EXPECT_TRUE(s.act()) << s.what;
         EXPECT_EQ(counter.changes, s.changes) << s.what;
+        EXPECT_EQ(counter.named, s.named) << s.what;
     }
     pc.poweron();
 }

@@ -237,6 +237,7 @@ TEST_F(Records, OnlyANewBestChangesTheSidePanel) {
     for (uint16_t speed : {120, 90}) {
         SCOPED_TRACE(speed);
         hiscoretable = table("A", "B", "C", 100, 80, 50);
+        saverecords();  // the file as the game read it, not as the last round left it
         showbest();
         const auto before = region(536, 385, 614, 430);
         std::strcpy(playername, "NEWNAME");

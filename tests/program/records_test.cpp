@@ -12,6 +12,8 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <random>
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -518,3 +520,215 @@ TEST_F(Records, ResetPutsTheStartValuesBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// One game of a class sharing the folder: it started (and read the records) before the others
+// finished their runs, and ends its own run of ten minutes at `speed` when the parent says so.
+struct classgame {
+    std::string name;
+    uint16_t speed;
+    pid_t pid = 0;
+    int errors = -1;  // the file its standard error went to
+};
+
+// Starts each game in a child of its own, all of them waiting at the pipe `gate`; a game that
+// `stops` stops itself once it holds the records' lock (when it writes the new table), as a
+// game that hangs there would. Each child's standard error goes to a file of its own.
+void startclass(testing_support::machine& m, std::vector<classgame>& games, const int gate[2], int stops = -1) {
+    for (size_t i = 0; i < games.size(); ++i) {
+        char path[] = "/tmp/velmorin-class-XXXXXX";
+        games[i].errors = mkstemp(path);
+        unlink(path);
+        const int errors = games[i].errors;
+        const classgame game = games[i];
+        const bool hangs = int(i) == stops;
+        games[i].pid = inchild([&m, game, gate, errors, hangs] {
+            dup2(errors, 2);
+            close(gate[1]);
+            resetprogram();
+            screentests::mainscreen(m);
+            loadrecords();
+            std::strcpy(playername, game.name.c_str());
+            runstats.elapsed = 600;
+            runstats.speed = int16_t(game.speed);
+            if (hangs)
+                pc::onfilestep([](std::string_view step, const std::string&) {
+                    if (step == "write") raise(SIGSTOP);
+                    return true;
+                });
+            char go = 0;
+            if (read(gate[0], &go, 1) != 0) _exit(3);  // the parent closes its end: all go at once
+            m.host.after(1'000'000).call([] { pc::pushkey(host::KEY_ENTER); });  // the leaderboard
+            enterresult();
+            _exit(screenid == SCR_MAIN ? 0 : 4);
+        });
+    }
+}
+
+std::string errorsof(const classgame& game) {
+    std::string text(4096, '\0');
+    const ssize_t got = pread(game.errors, text.data(), text.size(), 0);
+    text.resize(got > 0 ? size_t(got) : 0);
+    return text;
+}
+
+// The table of the best three of these runs, in order of speed (the speeds differ).
+std::string bestof(std::vector<std::pair<uint16_t, std::string>> runs) {
+    std::stable_sort(runs.begin(), runs.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::string out;
+    for (int i = 0; i < 3; ++i) out += runs[size_t(i)].second + " " + std::to_string(runs[size_t(i)].first) + "\n";
+    return out;
+}
+
+std::string placesof(const std::string& file) {
+    if (file.size() != 60) return "no table: " + std::to_string(file.size()) + " bytes\n";
+    hiscorerecord t;
+    std::memcpy(&t, file.data(), 60);
+    std::string out;
+    for (int i = 0; i < 3; ++i)
+        out += std::string(t.names[i], strnlen(t.names[i], 9)) + " " + std::to_string(t.speeds[i]) + "\n";
+    return out;
+}
+
+}  // namespace
+
+// A class of eight on one folder, round after round, each game ending its run at nearly the
+// same moment as the others, each at a speed of its own: the file always ends as the best three
+// of all the runs so far, in their order, and every game's leaderboard has closed.
+TEST_F(Records, EightGamesOnOneFolderKeepTheBestThreeOfAllTheirRuns) {
+    constexpr int ROUNDS = 20, GAMES = 8;
+    std::mt19937 random(20261231);
+    const std::string unnamed = static_cast<const char*>(gb("佚名"));
+    std::vector<std::pair<uint16_t, std::string>> runs = {{30, unnamed}, {30, unnamed}, {30, unnamed}};
+    std::set<uint16_t> used;
+    for (int round = 0; round < ROUNDS; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::vector<classgame> games;
+        for (int g = 0; g < GAMES; ++g) {
+            uint16_t speed;
+            do speed = uint16_t(40 + 25 * round + random() % 400);  // faster as the class learns
+            while (!used.insert(speed).second);
+            games.push_back({"r" + std::to_string(round) + "g" + std::to_string(g), speed});
+            runs.emplace_back(speed, games.back().name);
+        }
+        int gate[2];
+        ASSERT_EQ(pipe(gate), 0);
+        startclass(m, games, gate);
+        close(gate[1]);
+        for (classgame& game : games) {
+            const int status = waitfor(game.pid);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << game.name << ": " << status;
+            EXPECT_EQ(errorsof(game), "") << game.name;
+            close(game.errors);
+        }
+        close(gate[0]);
+        ASSERT_EQ(placesof(m.read("test.dat")), bestof(runs));
+    }
+    EXPECT_EQ(leftovers(m), std::vector<std::string>{});
+}
+
+// One game of the class hangs while it holds the records' lock: the others wait for it a few
+// seconds at most, then save their own tables as they are (whole, as every save is) and say so
+// once each; the lock is free again once the hung game is ended.
+TEST_F(Records, AGameThatHangsHoldingTheLockHoldsTheOthersUpAFewSecondsOnly) {
+    const hiscorerecord old = table("O", "L", "D", 300, 200, 100);
+    m.put("test.dat", image(old));
+    std::vector<classgame> hung = {{"hung", 999}};
+    int first[2];
+    ASSERT_EQ(pipe(first), 0);
+    startclass(m, hung, first, 0);
+    close(first[1]);
+    int status = 0;
+    while (waitpid(hung[0].pid, &status, WUNTRACED) < 0 && errno == EINTR) {}
+    ASSERT_TRUE(WIFSTOPPED(status)) << status;
+
+    std::vector<classgame> others;
+    for (int g = 1; g < 8; ++g) others.push_back({"g" + std::to_string(g), uint16_t(400 + g)});
+    int gate[2];
+    ASSERT_EQ(pipe(gate), 0);
+    startclass(m, others, gate);
+    const auto start = std::chrono::steady_clock::now();
+    close(gate[1]);
+    std::set<std::string> tables;  // each saves the old table with its own run at the top
+    for (const classgame& game : others) {
+        tables.insert("g" + game.name.substr(1) + " " + std::to_string(game.speed) + "\nO 300\nL 200\n");
+        status = waitfor(game.pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << game.name << ": " << status;
+        const std::string said = errorsof(game);
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_NE(said.find("test.lck"), std::string::npos) << said;
+        close(game.errors);
+    }
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(2900));
+    EXPECT_LT(waited, std::chrono::seconds(6)) << "the others waited together, a few seconds";
+    EXPECT_TRUE(tables.count(placesof(m.read("test.dat")))) << placesof(m.read("test.dat"));
+
+    // Ended, the hung game lets go: the next game merges again, at once and saying nothing.
+    kill(hung[0].pid, SIGKILL);
+    waitfor(hung[0].pid);
+    close(hung[0].errors);
+    const std::string before = placesof(m.read("test.dat"));
+    std::vector<classgame> next = {{"next", 1000}};
+    int last[2];
+    ASSERT_EQ(pipe(last), 0);
+    startclass(m, next, last);
+    const auto again = std::chrono::steady_clock::now();
+    close(last[1]);
+    status = waitfor(next[0].pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::seconds(2));
+    EXPECT_EQ(errorsof(next[0]), "");
+    close(next[0].errors);
+    EXPECT_EQ(placesof(m.read("test.dat")), "next 1000\n" + before.substr(0, before.rfind('\n', before.size() - 2) + 1));
+    close(first[0]);
+    close(gate[0]);
+    close(last[0]);
+}
+
+// A result is entered into the table as the file holds it at the save: with what other games
+// saved since this one read it. A file that cannot be read whole then leaves the game's own
+// table. A result that no longer earns a place against the file saves nothing and shows no
+// leaderboard; either way the side panel follows a best record that changed.
+TEST_F(Records, AResultIsEnteredIntoTheTableAsTheFileHoldsItThen) {
+    screentests::mainscreen(m);
+    const hiscorerecord read = table("A", "B", "C", 100, 80, 50);     // at the game's start
+    const hiscorerecord others = table("X", "Y", "Z", 300, 200, 150);  // saved since by others
+    const struct {
+        const char* what;
+        std::string file;  // test.dat at the save; empty: none
+        uint16_t speed;
+        std::string places;  // test.dat afterwards
+        bool leaderboard;
+    } cases[] = {
+        {"other games saved better records", image(others), 250, "X 300\nME 250\nY 200\n", true},
+        {"the result no longer earns a place", image(others), 120, "X 300\nY 200\nZ 150\n", false},
+        {"the file is gone", "", 90, "A 100\nME 90\nB 80\n", true},
+        {"the file is short", image(others).substr(0, 59), 90, "A 100\nME 90\nB 80\n", true},
+        {"the file is the game's own", image(read), 90, "A 100\nME 90\nB 80\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(m.dir / "test.dat");
+        if (!c.file.empty()) m.put("test.dat", c.file);
+        hiscoretable = read;
+        showbest();
+        const auto panel = region(536, 385, 614, 430);
+        std::strcpy(playername, "ME");
+        runstats.elapsed = 600;
+        runstats.speed = int16_t(c.speed);
+        uint8_t open = SCR_MAIN;
+        if (c.leaderboard)
+            m.host.after(2'000'000).call([&] {
+                open = screenid;
+                pc::pushkey(host::KEY_ENTER);
+            });
+        enterresult();
+        EXPECT_EQ(open == SCR_INFO, c.leaderboard);
+        EXPECT_EQ(placesof(m.read("test.dat")), c.places);
+        EXPECT_EQ(placesof(image(hiscoretable)), c.places) << "the game goes on with the table saved";
+        const bool bestchanged = hiscoretable.speeds[0] != 100;
+        EXPECT_EQ(region(536, 385, 614, 430) != panel, bestchanged);
+    }
+}

@@ -26,7 +26,7 @@ void resetmemory();
 void resetinterrupts();
 void resetvga();
 void resetgraphics();
-void resetkeyboard();
+void resetkeyboard(textsource method);
 void resetmouse(bool present);
 void resetdos(const std::string& directory);  // empty: the process's working directory
 void resetchinese(const std::string& unifont);

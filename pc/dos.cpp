@@ -4,11 +4,15 @@
 // dos_find.cpp and dos_console.cpp.
 #include "pc/dos.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <unordered_set>
 
 #include "pc/devices.h"
 #include "codec/gb2312.h"
+#include "codec/utf8.h"
 
 namespace pc {
 namespace {
@@ -132,3 +136,27 @@ int dosrand() {
 }
 
 void dosexit(int status) { throw pc::exitsignal{status}; }
+
+size_t dostohosttext(const char* gb, size_t length, char* out, size_t room) {
+    if (!out || room == 0) return 0;
+    std::string text;
+    for (size_t i = 0; gb && i < length && gb[i]; ++i) {
+        const auto c = uint8_t(gb[i]);
+        if (c < 0x80) {
+            text += char(c);
+            continue;
+        }
+        const auto second = i + 1 < length ? uint8_t(gb[i + 1]) : uint8_t(0);
+        const auto character = second ? codec::fromgb2312(c, second) : std::nullopt;
+        if (character) {
+            codec::appendutf8(text, *character);
+            ++i;
+        } else {
+            text += '?';
+        }
+    }
+    const size_t put = std::min(text.size(), room - 1);
+    std::memcpy(out, text.data(), put);
+    out[put] = 0;
+    return put;
+}

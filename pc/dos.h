@@ -18,6 +18,7 @@ struct dosfile {
     bool ended = false;  // a Ctrl-Z was met; only a seek reads past it
     bool eof = false;    // a read met the end
     bool writes = false; // opened for writing: its close changes the folder
+    bool appends = false;  // each write goes to the end, whole
     struct region {
         uint32_t offset, length;
     };

@@ -90,7 +90,10 @@ std::optional<modeinfo> parsemode(std::string_view mode) {
     if (mode == "rb") return modeinfo{O_RDONLY, "rb", false, false};
     if (mode == "wb") return modeinfo{O_WRONLY | O_CREAT, "wb", false, true};
     if (mode == "r+b" || mode == "rb+") return modeinfo{O_RDWR, "r+b", false, false};
-    if (mode == "ab") return modeinfo{O_WRONLY | O_CREAT | O_APPEND, "ab", false, false};
+    // Appending never goes through a link: a log is written where it is.
+    if (mode == "ab") return modeinfo{O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW, "ab", false, false};
+    if (mode == "a+b" || mode == "ab+")
+        return modeinfo{O_RDWR | O_CREAT | O_APPEND | O_NOFOLLOW, "a+b", false, false};
     return std::nullopt;
 }
 
@@ -100,8 +103,9 @@ dosfile* openstream(int fd, const char* stdio, const std::filesystem::path& path
         ::close(fd);
         return nullptr;
     }
-    auto f = new dosfile{file, path.filename().string(), text, false, false, false, {}};
+    auto f = new dosfile{file, path.filename().string(), text, false, false, false, false, {}};
     f->writes = std::string_view(stdio).find_first_of("wa+") != std::string_view::npos;
+    f->appends = stdio[0] == 'a';
     streams.insert(f);
     return f;
 }
@@ -270,7 +274,19 @@ size_t doswrite(const void* buffer, size_t size, size_t count, dosfile* f) {
     if (!pc::stepallowed("write", f->name)) return 0;
     // A write that fails part-way has put the bytes before the failure into the file.
     const size_t allowed = pc::allowance(pc::faults.writesleft, size * count);
-    size_t put = std::fwrite(buffer, 1, allowed, f->file);
+    size_t put = 0;
+    if (f->appends) {
+        // One write to the system for the whole buffer: appends of several programs never mix.
+        std::fflush(f->file);
+        for (auto bytes = static_cast<const char*>(buffer); put < allowed;) {
+            const ssize_t n = ::write(fileno(f->file), bytes + put, allowed - put);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            put += size_t(n);
+        }
+    } else {
+        put = std::fwrite(buffer, 1, allowed, f->file);
+    }
     pc::used(pc::faults.writesleft, put);
     return put / size;
 }

@@ -70,7 +70,7 @@ dosfile* dosopenshared(const char* name) {
         ::close(fd);
         return nullptr;
     }
-    return pc::dos::adopt(new dosfile{file, path->filename().string(), false, false, false, false, {}});
+    return pc::dos::adopt(new dosfile{file, path->filename().string(), false, false, false, false, false, {}});
 }
 
 void dossharingretry(uint16_t retries, uint16_t pause) { pc::sharing = {retries, pause}; }

@@ -1,4 +1,6 @@
-// The keyboard BIOS, interrupt 16h: a ring of key words that the host fills.
+// The keyboard BIOS, interrupt 16h: a ring of key words that the host fills; and the keyboard
+// controller's count of the presses of a test run, which sees every key, whatever input method
+// then takes it (this machine's own service, keycount).
 #include <array>
 
 #include "pc/devices.h"
@@ -16,6 +18,15 @@ struct keyboardstate {
 };
 keyboardstate keyboard;
 
+struct runcountstate {
+    runfigures now;
+    textsource latest = textsource::keyboard;  // where the last text came from
+    uint64_t changes = 0;
+};
+runcountstate counter;
+
+void changed() { ++counter.changes; }
+
 void put(uint16_t word) {
     keyboard.ring[(keyboard.head + keyboard.count) % KEYRING_WORDS] = word;
     ++keyboard.count;
@@ -23,7 +34,31 @@ void put(uint16_t word) {
 
 }  // namespace
 
-void resetkeyboard() { keyboard = keyboardstate{}; }
+void resetkeyboard(textsource method) {
+    keyboard = keyboardstate{};
+    counter = runcountstate{};
+    counter.latest = method;
+}
+
+void keypressed() {
+    if (!counter.now.counting) return;
+    ++counter.now.presses;
+    changed();
+}
+
+void textfrom(textsource source) {
+    counter.latest = source;
+    if (!counter.now.inrun) return;
+    counter.now.method = source;
+    // Such a method's keys never reach the machine: this run's count says nothing.
+    if (source == textsource::desktop && !counter.now.unknown) {
+        counter.now.unknown = true;
+        changed();
+    }
+}
+
+runfigures currentrun() { return counter.now; }
+uint64_t runchanges() { return counter.changes; }
 
 uint32_t keyswaiting() { return uint32_t(keyboard.count); }
 
@@ -71,3 +106,21 @@ void keyboardservice(regpack& r) {
 }
 
 }  // namespace pc
+
+keycountrecord keycount(uint8_t how, uint16_t entries, uint16_t seconds) {
+    using namespace pc;
+    runfigures& f = counter.now;
+    switch (how) {
+    case 0: f = runfigures{true, true, 0, 0, 0, counter.latest, false}; break;
+    case 1: f.counting = false; break;
+    case 2: f.counting = f.inrun; break;
+    case 3:
+        f.entries = entries;
+        f.seconds = seconds;
+        break;
+    case 4: f.inrun = f.counting = false; break;
+    default: break;
+    }
+    changed();
+    return {f.presses, uint8_t(f.method), f.unknown};
+}

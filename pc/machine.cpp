@@ -11,7 +11,7 @@ void poweron(host& h, const poweronsettings& settings) {
     resetinterrupts();
     resetvga();
     resetgraphics();
-    resetkeyboard();
+    resetkeyboard(settings.method);
     resetmouse(settings.mousepresent);
     resetdos(settings.directory);
     resetchinese(settings.unifont);

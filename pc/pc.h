@@ -46,6 +46,10 @@ public:
     }
 };
 
+// Where typed text comes from: the keys alone, the built-in input method, a desktop's method or
+// the browser's.
+enum class textsource : uint8_t { keyboard = 0, pinyin = 1, wubi = 2, desktop = 3, browser = 4 };
+
 struct exitsignal { int status; };  // thrown by dosexit, caught by run()
 struct hostquit {};                 // thrown by a host at a safe point: end as a normal end
 
@@ -55,6 +59,7 @@ struct poweronsettings {
     std::string directory = "";              // the DOS working directory; empty: the process's
     std::string unifont = VELMORIN_UNIFONT;  // the Chinese system's glyphs; none there: no system
     bool mousepresent = true;                // whether a mouse driver answers its reset
+    textsource method = textsource::desktop; // where Chinese text comes from until told
 };
 
 // Resets every device to its power-on state with these settings and attaches the host.
@@ -92,7 +97,23 @@ uint32_t keyswaiting();                          // key words in the keyboard BI
 // what its last answer was. A host that sees it grow at a safe point knows that the service
 // just before was such a poll: the program is waiting unless it draws between two of them.
 uint64_t emptypolls();
-uint64_t mousereads();                           // INT 33h service 3 calls: the buttons were seen
+uint64_t mousereads();
+// The keyboard controller's count of a test run's presses: a host tells it of every key that
+// goes down (not Shift, Ctrl, Alt or a logo key alone), also those an input method takes, and
+// where the text it hands over comes from. The program starts, stops and reads the count.
+void keypressed();
+void textfrom(textsource source);
+struct runfigures {
+    bool inrun = false;     // a run is on (its clock may be stopped)
+    bool counting = false;  // its clock runs: presses count
+    uint32_t presses = 0;
+    uint16_t entries = 0;   // judged so far, and test seconds, as the program last said
+    uint16_t seconds = 0;
+    textsource method = textsource::keyboard;
+    bool unknown = false;   // a desktop method typed: its keys never reached the machine
+};
+runfigures currentrun();
+uint64_t runchanges();  // grows with every change of currentrun()                           // INT 33h service 3 calls: the buttons were seen
 uint64_t nexttick();                             // host time at which the next timer tick is due
 // DOS as a new process finds it, with the rest of the machine as it is: the files the program
 // left open closed, its memory freed, searches, console, faults and memory watchers as at

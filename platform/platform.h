@@ -79,6 +79,21 @@ unsigned imagesize(int x1, int y1, int x2, int y2);  // 6 + height * 4 * ((width
 void getimage(int x1, int y1, int x2, int y2, void* buffer);
 void putimage(int x, int y, const void* buffer, int op);
 
+// ---- Keyboard controller ------------------------------------------------------------------------
+// This machine's count of a test run's key presses, which its keyboard controller sees whatever
+// input method then takes them. `how` 0: a run starts (the count from zero); 1: its clock stops
+// (presses no longer count); 2: it runs again; 3: the run's figures now, `entries` judged in
+// `seconds` of test time, for what the host shows beside the screen; 4: the run is over. Each
+// answers with the count so far, the input method of the run's last text (0 none, 1 pinyin,
+// 2 wubi, 3 a desktop's method, 4 the browser's) and whether the count says nothing (a desktop
+// method typed: its keys never reached the machine). No safe point: nothing else runs meanwhile.
+struct keycountrecord {
+    uint32_t presses;
+    uint8_t method;
+    bool unknown;
+};
+keycountrecord keycount(uint8_t how, uint16_t entries, uint16_t seconds);
+
 // ---- DOS files ------------------------------------------------------------------------------
 constexpr int FA_NORMAL = 0;  // find ordinary files only
 struct findrecord {
@@ -97,7 +112,8 @@ constexpr int DOS_SEEK_SET = 0;
 constexpr int DOS_SEEK_CUR = 1;
 constexpr int DOS_SEEK_END = 2;
 // mode "r" or "rt": text stream (carriage returns dropped, Ctrl-Z ends it until the next seek);
-// "rb": raw bytes; "wb": raw bytes, created or truncated. nullptr when it cannot be opened; only
+// "rb": raw bytes; "wb": raw bytes, created or truncated; "ab" (and "a+b", reading too): raw
+// bytes, created where missing, every write put whole at the end, never through a link. nullptr when it cannot be opened; only
 // ordinary files open (never a device), and an open never waits.
 dosfile* dosopen(const char* name, const char* mode);
 // Create unique file: a new file in the working directory, for writing raw bytes, under a name
@@ -135,6 +151,11 @@ int doslock(dosfile* f, uint32_t offset, uint32_t length);    // 0 or a DOS erro
 int dosunlock(dosfile* f, uint32_t offset, uint32_t length);  // 0 or a DOS error code
 void dossharingretry(uint16_t retries, uint16_t pause);
 void doserrputs(const char* text);  // writes the text to standard error as it is
+
+// The host's text: GB2312 bytes (up to a zero byte or `length`) as UTF-8 into `out`, zero-ended
+// within `room`, as DOS hands its names to the host; a byte pair that is no character is "?".
+// The bytes written, without the zero.
+size_t dostohosttext(const char* gb, size_t length, char* out, size_t room);
 
 // ---- Memory ----------------------------------------------------------------------------------
 void* dosalloc(uint32_t size);  // nullptr when the memory cannot be had

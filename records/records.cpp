@@ -243,6 +243,7 @@ void resetrecords() {
     keepfileasitis = false;
     lockwarned = false;
     unsavedcount = 0;
+    resethistory();
     std::memcpy(datetext, "  .  .  ", 9);
     std::memset(playername, 0, sizeof playername);
 }

@@ -35,5 +35,18 @@ void askname();
 void leaderboard();
 void showbest();  // the best record's name and speed in the side panel's two bottom boxes
 
+// The run history, "history.csv": a run's clock starts (from the practice file `textname`),
+// stops and goes on; a Backspace took an entry back; a line is done or left with these entries;
+// the run's figures go to the keyboard's counter (for what the host shows under the screen);
+// the run reached its end, and its line is appended.
+void historystart(const char* textname);
+void historypause();
+void historyresume();
+void historybackspace();
+void historyline(const char* model, const char* typed);
+void historyfigures();
+void historyend();
+void resethistory();  // part of resetrecords
+
 // Start values of this subsystem's globals, as when the program is loaded.
 void resetrecords();

@@ -37,6 +37,7 @@ void clocktick() {
     *end++ = ':';
     putdecimal(end, runstats.elapsed % 60u);
     drawtext(clockx(), 255, LIGHTRED, timetext);
+    historyfigures();
 }
 
 void resettyping() {

@@ -31,6 +31,7 @@ uint8_t runtest(const char* name) {
         return 0;
     }
     runstats.clockrunning = 1;
+    historystart(name);
 
     mousehide();
     setfillstyle(SOLID_FILL, LIGHTGRAY);
@@ -47,8 +48,11 @@ uint8_t runtest(const char* name) {
     uint8_t p = 0;  // slot of the line being typed
     uint8_t q = 0;  // row it is typed in
     for (;;) {
-        if (typeline(q, lineslot[p]) == 1) {
+        const uint8_t quit = typeline(q, lineslot[p]);
+        historyline(lineslot[p], typedline);
+        if (quit == 1) {
             closetext();
+            historyend();
             return 1;
         }
         fetchline();
@@ -57,6 +61,7 @@ uint8_t runtest(const char* name) {
             // to type, and an empty line would never poll a key, so the run ends here.
             runstats.clockrunning = 0;
             closetext();
+            historyend();
             mouseshow();
             return 0;
         }

@@ -33,6 +33,7 @@ void showstats() {
 
 uint8_t quitdialog() {
     runstats.clockrunning = 0;  // the clock pauses; the ticks of the current second are kept
+    historypause();
 
     // The run keeps the pointer hidden, so the frame has none to hide.
     void* saveunder = frameopen(150, 150, 400, 300, false);
@@ -51,6 +52,7 @@ uint8_t quitdialog() {
     // Esc acts like the focused button.
     if (focusindex == 0) {
         runstats.clockrunning = 1;
+        historyresume();
         return 0;
     }
     mouseshow();

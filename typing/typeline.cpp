@@ -19,8 +19,15 @@ struct pairtext {
     operator const char*() const { return s; }
 };
 
-void showcorrect() { numfield(570, 280, int16_t(runstats.correct & 0xFFFF), 5, BLUE); }
-void showwrong() { numfield(570, 305, int16_t(runstats.wrong), 5, LIGHTRED); }
+// The counts in the panel, and as the run's figures for what the host shows under the screen.
+void showcorrect() {
+    numfield(570, 280, int16_t(runstats.correct & 0xFFFF), 5, BLUE);
+    historyfigures();
+}
+void showwrong() {
+    numfield(570, 305, int16_t(runstats.wrong), 5, LIGHTRED);
+    historyfigures();
+}
 
 }  // namespace
 
@@ -53,6 +60,7 @@ uint8_t typeline(uint8_t row, const char* model) {
         }
 
         if (scan == SCAN_BACKSPACE && i > 0) {
+            historybackspace();
             if (typedline[i - 2] == model[i - 2] && typedline[i - 1] == model[i - 1]) {
                 --runstats.correct;
                 showcorrect();

@@ -3,6 +3,7 @@
 
 #include "codec/gb2312.h"
 #include "codec/utf8.h"
+#include "pc/pc.h"
 
 namespace host {
 
@@ -28,7 +29,33 @@ std::vector<keyentry> textentries(std::string_view utf8, uint8_t scan) {
     return entries;
 }
 
+namespace {
+
+// Shift, Ctrl and Alt alone are no presses; nor are the keys the BIOS never reports, the logo
+// keys among them.
+bool counts(key k) {
+    switch (k) {
+    case key::none: case key::leftshift: case key::rightshift: case key::leftctrl:
+    case key::rightctrl: case key::leftalt: case key::rightalt:
+        return false;
+    default: return true;
+    }
+}
+
+}  // namespace
+
+void textorigin(origin from) {
+    switch (from) {
+    case origin::pinyin: pc::textfrom(pc::textsource::pinyin); break;
+    case origin::wubi: pc::textfrom(pc::textsource::wubi); break;
+    case origin::desktop: pc::textfrom(pc::textsource::desktop); break;
+    case origin::browser: pc::textfrom(pc::textsource::browser); break;
+    }
+}
+
 std::vector<keyentry> translator::key(const keyevent& e) {
+    // The keyboard controller sees every press, also those an input method then takes.
+    if (e.down && counts(e.key)) pc::keypressed();
     textscan_ = 0;
     if (!e.down || composing_) return {};
     if (const uint16_t word = biosword(e.key, e.held, e.symbol)) return {{word, 0, false}};

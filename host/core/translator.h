@@ -38,6 +38,11 @@ std::optional<keyentry> textentry(char32_t codepoint, uint8_t scan);
 // UTF-8 are dropped.
 std::vector<keyentry> textentries(std::string_view utf8, uint8_t scan);
 
+// Where the Chinese text now going in comes from, for the keyboard's count of a test run (whose
+// figures say nothing when a desktop's method typed: its keys never reach the machine).
+enum class origin { pinyin, wubi, desktop, browser };
+void textorigin(origin from);
+
 // A host's stream of events, in order. A key that types a character gives nothing by itself
 // and leaves its scan code for the text that follows it, until the next key event. While an
 // input method composes, keys are its own: they give nothing, and its text has no key behind it.

@@ -2,6 +2,7 @@
 // kept on disk.
 #include "host/ime/router.h"
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 
@@ -151,6 +152,9 @@ std::vector<host::keyentry> router::text(std::string_view utf8) {
             return out;
         }
     }
+    // Chinese that the built-in method did not make comes from a desktop's method.
+    if (std::any_of(utf8.begin(), utf8.end(), [](char c) { return uint8_t(c) >= 0x80; }))
+        host::textorigin(host::origin::desktop);
     for (const host::keyentry& entry : translator_.text(utf8)) out.push_back(entry);
     return out;
 }
@@ -159,6 +163,8 @@ std::vector<host::keyentry> router::text(std::string_view utf8) {
 bool router::feed(std::uint32_t keysym, std::vector<host::keyentry>& out) {
     const bool taken = api_->key(engine_, keysym);
     const std::string committed = api_->takecommit(engine_);
+    if (!committed.empty())
+        host::textorigin(choice_.schema == Schema::wubi86 ? host::origin::wubi : host::origin::pinyin);
     for (const host::keyentry& entry : host::textentries(committed, 0)) out.push_back(entry);
     refreshbar();
     return taken;

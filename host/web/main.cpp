@@ -124,6 +124,7 @@ int main() {
     pc::poweronsettings settings;
     settings.directory = PLAY.string();
     settings.unifont = UNIFONT.string();
+    settings.method = pc::textsource::browser;
     pc::poweron(page, settings);
     const int status = pc::run(velmorin);
     pageended(status);

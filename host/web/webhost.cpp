@@ -3,6 +3,7 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 
@@ -94,6 +95,8 @@ bool webhost::key(std::string_view code, char32_t symbol, unsigned flags, bool d
 }
 
 void webhost::text(std::string_view utf8) {
+    if (std::any_of(utf8.begin(), utf8.end(), [](char c) { return uint8_t(c) >= 0x80; }))
+        textorigin(origin::browser);
     for (const keyentry& entry : translator_.text(utf8)) pacing_.key(entry, now());
 }
 

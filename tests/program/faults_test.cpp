@@ -110,15 +110,16 @@ TEST(Faults, RecordsThatCannotBeWrittenKeepTheOldFileWholeAndTheGameGoesOn) {
         const recordentry mine = {"张三", 3, "26.12.22"};
         const recordentry both[3] = {OLDRECORDS[0], mine, mine};
         EXPECT_EQ(m.read("test.dat"), recordsfile(both));
-        // Nothing but what was there, the records and their lock file: no half-written file
-        // left behind.
+        // Nothing but what was there, the records, their lock file and the history: no
+        // half-written file left behind.
         size_t files = 0;
         for (const auto& entry : std::filesystem::directory_iterator(m.dir)) {
             const std::string name = entry.path().filename().string();
-            EXPECT_TRUE(name == "test.dat" || name == "a.qv" || name == "hzk16" || name == "test.lck") << name;
+            EXPECT_TRUE(name == "test.dat" || name == "a.qv" || name == "hzk16" || name == "test.lck" ||
+                        name == "history.csv") << name;
             ++files;
         }
-        EXPECT_EQ(files, HZBUILD ? 4u : 3u);
+        EXPECT_EQ(files, HZBUILD ? 5u : 4u);
     }
 }
 

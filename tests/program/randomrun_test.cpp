@@ -262,7 +262,8 @@ void randomrun::checkfocus() {
 void randomrun::checkfolder() {
     for (const auto& entry : std::filesystem::directory_iterator(m_.dir)) {
         const std::string name = entry.path().filename().string();
-        if (name != "test.dat" && name != "test.lck" && !files_.count(name) && name != leftover_)
+        if (name != "test.dat" && name != "test.lck" && name != "history.csv" && !files_.count(name) &&
+            name != leftover_)
             fail("the folder holds a stray file \"" + name + "\"");
     }
     // A program started since has loaded its records, and with them removed the leftover.

@@ -97,13 +97,22 @@ void stampstart() {
     twodigits(current.start + 17, second % 60);
 }
 
+long filesize(dosfile* f) { return dosseek(f, 0, DOS_SEEK_END) == 0 ? dostell(f) : -1; }
+
 // Appends the line whole; a line cut off by a program killed in its write is ended first, so
-// that it spoils no line after it.
+// that it spoils no line after it. The first line of a new file comes after the header: games
+// that find the file empty take turns through a lock of its first byte, so that only one of
+// them writes the header.
 bool append(size_t length) {
     dosfile* f = dosopen(HISTORYFILE, "a+b");
     if (!f) return false;
-    bool ok = dosseek(f, 0, DOS_SEEK_END) == 0;
-    const long size = ok ? dostell(f) : -1;
+    long size = filesize(f);
+    bool locked = false;
+    if (size == 0) {
+        dossharingretry(1000, 1);
+        locked = doslock(f, 0, 1) == 0;
+        size = filesize(f);
+    }
     if (size > 0 && dosseek(f, -1, DOS_SEEK_END) == 0) {
         if (dosgetc(f) != '\n') {
             std::memmove(linetext + 1, linetext, length);
@@ -116,7 +125,8 @@ bool append(size_t length) {
         std::memcpy(linetext, HEADER, header);
         length += header;
     }
-    ok = ok && size >= 0 && doswrite(linetext, 1, length, f) == length;
+    const bool ok = size >= 0 && doswrite(linetext, 1, length, f) == length;
+    if (locked) dosunlock(f, 0, 1);
     return dosclose(f) == 0 && ok;
 }
 

@@ -120,6 +120,36 @@ TEST_F(BuiltinIme, DeAndSpaceCommitsItsCharacterJudgedRight) {
     EXPECT_TRUE(h.scriptdone());
 }
 
+// The keyboard counts every key of a run while its clock runs, also those the method takes:
+// Ctrl+Space, "de" and space twice, the Backspace that takes the wrong one back, and the Esc
+// that opens the quit dialog; the dialog's Tab and Enter come while the clock stands.
+TEST_F(BuiltinIme, TheKeysOfARunCountAlsoThoseTheMethodTakes) {
+    m.put("a.qv", practicefile("的" + LINE_A.substr(3)));
+    starttest(h);
+    h.after(50'000).key(CTRLSPACE);
+    for (int k = 0; k < 2; ++k)
+        h.after(30'000).key(keyof('d')).after(30'000).key(keyof('e')).after(30'000).key(keyof(' '));
+    expectcounts(h, 1, 1, "the second 的 is wrong");
+    h.after(30'000).key(host::KEY_BACKSPACE);
+    expectcounts(h, 1, 0, "taken back");
+    leave(h);
+    EXPECT_EQ(m.run(velmorin), 0);
+    const std::string history = m.read("history.csv");
+    const size_t line = history.find('\n') + 1;
+    std::vector<std::string> fields(1);
+    for (char c : history.substr(line, history.find('\n', line) - line)) {
+        if (c == ',') fields.emplace_back();
+        else fields.back() += c;
+    }
+    ASSERT_EQ(fields.size(), 13u) << history;
+    EXPECT_EQ(fields[5], "1");   // right
+    EXPECT_EQ(fields[6], "0");   // wrong
+    EXPECT_EQ(fields[7], "1");   // Backspaces
+    EXPECT_EQ(fields[10], "9");  // keys
+    EXPECT_EQ(fields[11], "pinyin");
+    EXPECT_EQ(fields[12], "");
+}
+
 TEST_F(BuiltinIme, AModelLineTypedFromItsPinyinAlone) {
     m.put("a.qv", practicefile(LINE_A));
     const std::vector<std::string> pinyin = {

@@ -3,6 +3,7 @@
 #include "host/core/bar.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include <fstream>
 #include <iterator>
@@ -15,7 +16,7 @@ namespace host {
 namespace {
 
 // Colour numbers of the game's 16-colour palette.
-constexpr uint8_t LIGHTGRAY = 7, LIGHTCYAN = 11, LIGHTRED = 12, YELLOW = 14, WHITE = 15;
+constexpr uint8_t LIGHTGRAY = 7, LIGHTGREEN = 10, LIGHTCYAN = 11, LIGHTRED = 12, YELLOW = 14, WHITE = 15;
 constexpr int MARGIN = 4;
 constexpr int GLYPHTOP = (BAR_ROWS - 16) / 2;
 constexpr int PAGEMARKS = 24;  // room kept at the right for the page marks
@@ -98,6 +99,12 @@ hanzifont hzk16font(std::string path) {
 
 std::vector<uint8_t> drawbar(const barview& view, const barfonts& fonts) {
     painter p(fonts);
+    int right = BAR_WIDTH - MARGIN - PAGEMARKS;
+    if (!view.figures.empty()) {
+        const int at = BAR_WIDTH - MARGIN - painter::width(view.figures);
+        p.text(at, view.figures, LIGHTGREEN);
+        right = at - 16 - PAGEMARKS;
+    }
     if (!view.shown) return p.take();
     int x = p.text(MARGIN, "[" + view.method + (view.chinese ? " 中]" : " 英]"), LIGHTCYAN);
     if (!view.message.empty()) {
@@ -106,7 +113,6 @@ std::vector<uint8_t> drawbar(const barview& view, const barfonts& fonts) {
     }
     if (!view.preedit.empty()) x = p.text(x + 8, view.preedit, WHITE);
     x += 16;
-    const int right = BAR_WIDTH - MARGIN - PAGEMARKS;
     for (size_t i = 0; i < view.candidates.size() && i < 10; ++i) {
         const std::string label = std::to_string((i + 1) % 10) + ".";
         const std::string& text = view.candidates[i];
@@ -117,6 +123,18 @@ std::vector<uint8_t> drawbar(const barview& view, const barfonts& fonts) {
     if (view.earlier) p.text(right + 4, "<", LIGHTGRAY);
     if (view.later) p.text(right + 4 + 12, ">", LIGHTGRAY);
     return p.take();
+}
+
+std::string figuretext(const pc::runfigures& run) {
+    if (!run.inrun) return {};
+    auto ratio = [&](uint32_t over) {
+        if (run.unknown || over == 0) return std::string("-");
+        const uint32_t hundredths = uint32_t((uint64_t(run.presses) * 100 + over / 2) / over);
+        char text[16];
+        std::snprintf(text, sizeof text, "%u.%02u", hundredths / 100, hundredths % 100);
+        return std::string(text);
+    };
+    return "击键 " + ratio(run.seconds) + "  码长 " + ratio(run.entries);
 }
 
 void overlaybar(uint8_t* rows, int first, int count, const std::vector<uint8_t>& band) {

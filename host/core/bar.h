@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "pc/pc.h"
+
 namespace host {
 
 constexpr int BAR_TOP = 451;    // the band the program never draws on: rows 451 to 479
@@ -23,6 +25,8 @@ struct barview {
     int highlighted = -1;
     bool earlier = false, later = false;  // pages before and after this one
     std::string message;  // why the method cannot run, shown in its stead
+    std::string figures;  // a running test's keystroke figures, at the right end; shown also
+                          // while the method is off
     friend bool operator==(const barview&, const barview&) = default;
 };
 
@@ -41,6 +45,10 @@ struct barfonts {
 // The band's BAR_WIDTH x BAR_ROWS pixels, row by row: colour numbers of the game's palette,
 // BAR_CLEAR where nothing is drawn. Candidates that do not fit are left out.
 std::vector<uint8_t> drawbar(const barview& view, const barfonts& fonts);
+
+// A running test's figures as the band shows them: 击键, key presses a second, and 码长, key
+// presses a character, "-" where the count says nothing; empty while no test runs.
+std::string figuretext(const pc::runfigures& run);
 
 // Lays the band over rows of a 640 x 480 frame of colour numbers: `rows` holds the frame's
 // rows [first, first + count).

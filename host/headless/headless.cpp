@@ -62,7 +62,9 @@ void headless::setbarfonts(barfonts fonts) { fonts_ = std::move(fonts); }
 
 std::vector<uint8_t> headless::composedcolours() const {
     std::vector<uint8_t> out = capturecolours();
-    overlaybar(out.data(), 0, pc::SCREEN_HEIGHT, drawbar(router_->bar(), fonts_));
+    barview view = router_->bar();
+    if (figures_) view.figures = figuretext(pc::currentrun());
+    overlaybar(out.data(), 0, pc::SCREEN_HEIGHT, drawbar(view, fonts_));
     return out;
 }
 

@@ -76,6 +76,9 @@ public:
     // these fonts (default: the BIOS font and the Chinese system's glyphs).
     void useime(const std::string& shareddir, const std::string& userdir);
     void setbarfonts(barfonts fonts);
+    // A running test's keystroke figures in the band, as the desktop shows them (off here
+    // unless a test turns them on).
+    void showfigures(bool on) { figures_ = on; }
     ime::router& input() { return *router_; }
     // The frame as a player sees it: the program's screen with the bar over it.
     std::vector<uint8_t> composedcolours() const;
@@ -108,6 +111,7 @@ private:
     void schedule(std::function<void()> action);  // at the cursor's time, after its equals
     std::unique_ptr<ime::router> router_;
     barfonts fonts_;
+    bool figures_ = false;
     std::vector<event> script_;
     size_t next_ = 0;
     uint64_t cursor_ = 0;

@@ -2,6 +2,7 @@
 // input method on the data the launcher names.
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,7 +19,9 @@ constexpr const char* PROGRAM = "velmorin-uc";
 namespace {
 
 int usage(const char* wrong) {
-    std::fprintf(stderr, "%s: unknown argument %s\nusage: %s [--ime | --ime=pinyin | --ime=wubi] [--ime-data=DIR]\n",
+    std::fprintf(stderr,
+                 "%s: unknown argument %s\nusage: %s [--ime | --ime=pinyin | --ime=wubi] [--figures | --no-figures] "
+                 "[--ime-data=DIR]\n",
                  PROGRAM, wrong, PROGRAM);
     return 64;
 }
@@ -34,9 +37,12 @@ int main(int argc, char** argv) {
     options.title = std::string("Velmorin (") + PROGRAM + ")";
     // The build tree's compiled data unless the launcher names the installed one.
     options.imedata = VELMORIN_BUILDIMEDATA;
+    std::optional<bool> figures;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (arg == "--ime")  // on, with the schema chosen last
+        if (arg == "--figures" || arg == "--no-figures")
+            figures = arg == "--figures";
+        else if (arg == "--ime")  // on, with the schema chosen last
             options.imestart = ime::choice{true, ime::loadchoice(options.imechoicefile).value_or(ime::choice{}).schema};
         else if (arg == "--ime=pinyin")
             options.imestart = ime::choice{true, ime::Schema::pinyin};
@@ -46,6 +52,11 @@ int main(int argc, char** argv) {
             options.imedata = arg.substr(std::strlen("--ime-data="));
         else
             return usage(argv[i]);
+    }
+    options.figures = host::loadfigurechoice(host::FIGURESFILE);
+    if (figures && *figures != options.figures) {
+        options.figures = *figures;
+        host::savefigurechoice(host::FIGURESFILE, *figures);
     }
     // The bar's Chinese glyphs are the build's own: the font file in the play folder, or the
     // Chinese system's.

@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
 
 #include "host/core/wallclock.h"
+#include "host/core/wholefile.h"
 #include "host/sdl/x11present.h"
 #include "host/sdl/x11watch.h"
 
@@ -44,6 +46,17 @@ sdl::sdl(sdloptions options)
     pacing_.keyshown = options_.keyshown;
     pacing_.typed = options_.typed;
     startime();
+}
+
+bool loadfigurechoice(const std::string& file) {
+    std::ifstream in(file);
+    std::string word;
+    return !(in >> word) || word != "off";
+}
+
+void savefigurechoice(const std::string& file, bool on) {
+    if (!writewhole(file, on ? "on\n" : "off\n"))
+        std::fprintf(stderr, "velmorin: cannot keep the figures' setting in %s\n", file.c_str());
 }
 
 // The player's last choice, or the one asked for at start; the engine starts only if it is on.
@@ -301,9 +314,13 @@ void sdl::present() {
         }
         size = {target->w, target->h};
     }
-    if (router_.barversion() != barshown_) {
+    const std::string figures = options_.figures ? figuretext(pc::currentrun()) : std::string();
+    if (router_.barversion() != barshown_ || figures != figuresshown_) {
         barshown_ = router_.barversion();
-        picture_.overlay(drawbar(router_.bar(), {pc::biosfont, options_.barglyphs}));
+        figuresshown_ = figures;
+        barview view = router_.bar();
+        view.figures = figures;
+        picture_.overlay(drawbar(view, {pc::biosfont, options_.barglyphs}));
     }
     std::vector<area> parts = picture_.refresh();
     if (size.x != viewsize_.x || size.y != viewsize_.y) repaint_ = true;

@@ -52,10 +52,17 @@ struct sdloptions {
     std::string imechoicefile = "ime.cfg";
     std::optional<ime::choice> imestart;
     hanzifont barglyphs;
+    bool figures = true;  // a running test's keystroke figures in the band under the screen
     // For the benchmark: for each key the method took, the time from SDL's event to the
     // first frame that shows the bar it left.
     std::function<void(uint64_t barlatency)> barshown;
 };
+
+// Whether a running test's keystroke figures show under the screen: the player's last choice,
+// kept in the play folder as the input method's is; on unless turned off.
+constexpr const char* FIGURESFILE = "figures.cfg";
+bool loadfigurechoice(const std::string& file);
+void savefigurechoice(const std::string& file, bool on);
 
 class sdl final : public pc::host, private pacedhost {
 public:
@@ -104,6 +111,7 @@ private:
     uint16_t buttons_ = 0;             // the desktop's buttons as the events so far tell
     ime::router router_;               // keys and text into BIOS entries, the method between
     uint64_t barshown_ = 0;            // the bar version the picture holds
+    std::string figuresshown_;         // and the figures it holds
     uint64_t barwaiting_ = 0;          // a key's bar version not shown yet, 0 when none
     uint64_t barreceived_ = 0;         // and when that key came
     pacing pacing_;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "host/core/bar.h"
 #include "host/core/translator.h"
 
 namespace {
@@ -235,3 +236,20 @@ TEST(UsKeyboard, APressGivesTheWordItsKeystrokeStandsFor) {
 }
 
 }  // namespace
+
+// The band's figures of a running test: presses a second and a character, to two places, and
+// "-" where the count says nothing or there is nothing to divide by.
+TEST(Figures, KeystrokeFiguresAsTheBandShowsThem) {
+    const struct {
+        pc::runfigures run;
+        const char* text;
+    } cases[] = {
+        {{false, false, 100, 40, 30, pc::textsource::pinyin, false}, ""},
+        {{true, true, 100, 40, 30, pc::textsource::pinyin, false}, "击键 3.33  码长 2.50"},
+        {{true, false, 2, 3, 3, pc::textsource::wubi, false}, "击键 0.67  码长 0.67"},
+        {{true, true, 7, 0, 0, pc::textsource::pinyin, false}, "击键 -  码长 -"},
+        {{true, true, 100, 40, 30, pc::textsource::desktop, true}, "击键 -  码长 -"},
+        {{true, true, 0, 5, 9, pc::textsource::browser, false}, "击键 0.00  码长 0.00"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(host::figuretext(c.run), c.text);
+}

@@ -150,6 +150,52 @@ TEST_F(BuiltinIme, TheKeysOfARunCountAlsoThoseTheMethodTakes) {
     EXPECT_EQ(fields[12], "");
 }
 
+// The figures of a running test (击键, 码长) at the right end of the band, in the composed frame
+// only: beside the method's bar while it is on, alone once it is off, gone after the run.
+TEST_F(BuiltinIme, TheRunsFiguresAreInTheBandOfTheComposedFrame) {
+    m.put("a.qv", practicefile("的" + LINE_A.substr(3)));
+    h.showfigures(true);
+    // Pixels of the band that the composed frame changes: in its right third, and elsewhere.
+    auto bandink = [&](int& right, int& left) {
+        const std::vector<uint8_t> screen = host::capturecolours();
+        const std::vector<uint8_t> composed = h.composedcolours();
+        right = left = 0;
+        for (int y = 0; y < pc::SCREEN_HEIGHT; ++y)
+            for (int x = 0; x < pc::SCREEN_WIDTH; ++x) {
+                const size_t i = size_t(y) * pc::SCREEN_WIDTH + size_t(x);
+                if (composed[i] == screen[i]) continue;
+                EXPECT_GE(y, host::BAR_TOP) << "the figures drew into the program's screen";
+                (x >= 420 ? right : left)++;
+            }
+    };
+    starttest(h);
+    h.after(50'000).key(CTRLSPACE);
+    h.after(30'000).key(keyof('d')).after(30'000).key(keyof('e')).after(30'000).key(keyof(' '));
+    h.after(3'000'000).call([&] {
+        int right = 0, left = 0;
+        bandink(right, left);
+        EXPECT_GT(right, 60) << "the figures";
+        EXPECT_GT(left, 20) << "the method's name beside them";
+        EXPECT_EQ(host::figuretext(pc::currentrun()).substr(0, 7), "击键 ");
+        const pc::runfigures run = pc::currentrun();
+        EXPECT_EQ(run.presses, 4u);  // Ctrl+Space, d, e, space
+        EXPECT_EQ(run.entries, 1u);
+        EXPECT_GE(run.seconds, 3u);
+    });
+    h.after(50'000).key(CTRLSPACE);
+    h.after(200'000).call([&] {
+        int right = 0, left = 0;
+        bandink(right, left);
+        EXPECT_GT(right, 60) << "the figures, the method off";
+        EXPECT_EQ(left, 0);
+    });
+    leave(h);
+    EXPECT_EQ(m.run(velmorin), 0);
+    int right = 0, left = 0;
+    bandink(right, left);
+    EXPECT_EQ(right + left, 0) << "no run, no figures";
+}
+
 TEST_F(BuiltinIme, AModelLineTypedFromItsPinyinAlone) {
     m.put("a.qv", practicefile(LINE_A));
     const std::vector<std::string> pinyin = {

@@ -40,10 +40,6 @@ void twodigits(char* at, unsigned v) {
     at[1] = char('0' + v % 10);
 }
 
-keycountrecord runkeys(uint8_t how, uint16_t entries = 0, uint16_t seconds = 0) {
-    return keycount(how, entries, seconds);
-}
-
 struct linewriter {
     char* at = linetext;
     char* end = linetext + sizeof linetext - 1;
@@ -58,17 +54,18 @@ struct linewriter {
         while (v /= 10);
         while (n) raw(&digits[--n], 1);
     }
-    // GB2312 text as UTF-8, quoted when it holds what a CSV field must quote.
-    void field(const char* gb, size_t length) {
-        char utf8[256];
-        const size_t n = dostohosttext(gb, length, utf8, sizeof utf8);
-        if (!std::strpbrk(utf8, ",\"\r\n")) {
-            raw(utf8, n);
-            return;
-        }
+    // A field of UTF-8 text, quoted when it holds what CSV quotes.
+    void quoted(const char* utf8, size_t n) {
+        bool quotes = false;
+        for (size_t i = 0; i < n; ++i) quotes = quotes || std::strchr(",\"\r\n", utf8[i]);
+        if (!quotes) return raw(utf8, n);
         raw("\"");
         for (size_t i = 0; i < n; ++i) raw(utf8[i] == '"' ? "\"\"" : &utf8[i], utf8[i] == '"' ? 2 : 1);
         raw("\"");
+    }
+    void field(const char* gb, size_t length) {
+        char utf8[256];
+        quoted(utf8, dostohosttext(gb, length, utf8, sizeof utf8));
     }
     void comma() { raw(","); }
 };
@@ -139,15 +136,15 @@ void historystart(const char* textname) {
     std::memset(current.text, 0, sizeof current.text);
     for (size_t i = 0; i + 1 < sizeof current.text && textname[i]; ++i) current.text[i] = textname[i];
     stampstart();
-    runkeys(0);
+    keycount(0, 0, 0);
 }
 
-void historypause() { runkeys(1); }
-void historyresume() { runkeys(2); }
+void historypause() { keycount(1, 0, 0); }
+void historyresume() { keycount(2, 0, 0); }
 void historybackspace() { ++current.backspaces; }
 
 void historyfigures() {
-    if (current.on) runkeys(3, uint16_t(runstats.correct + runstats.wrong), runstats.elapsed);
+    if (current.on) keycount(3, uint16_t(runstats.correct + runstats.wrong), runstats.elapsed);
 }
 
 void historyline(const char* model, const char* typed) {
@@ -166,7 +163,7 @@ void historyline(const char* model, const char* typed) {
 void historyend() {
     if (!current.on) return;
     current.on = false;
-    const keycountrecord keys = runkeys(4);
+    const keycountrecord keys = keycount(4, 0, 0);
     linewriter w;
     w.raw(current.start);
     w.comma();
@@ -186,9 +183,9 @@ void historyend() {
     w.comma();
     w.raw(keys.method < 5 ? METHODS[keys.method] : "");
     w.comma();
-    // The pairs as one field: quoted when a typed character is one a field must quote.
+    // The pairs as one field.
     linewriter pairs;
-    char* const start = pairs.at = pairtext;
+    pairs.at = pairtext;
     pairs.end = pairtext + sizeof pairtext;
     for (int i = 0; i < current.missed; ++i) {
         const char* p = current.missedpairs[i];
@@ -198,11 +195,7 @@ void historyend() {
         pairs.raw("/");
         pairs.raw(utf8, dostohosttext(p + 2, p[3] ? 2 : 1, utf8, sizeof utf8));
     }
-    const size_t pairbytes = size_t(pairs.at - start);
-    const bool quote = std::memchr(start, ',', pairbytes) || std::memchr(start, '"', pairbytes);
-    if (quote) w.raw("\"");
-    for (size_t i = 0; i < pairbytes; ++i) w.raw(start[i] == '"' ? "\"\"" : &start[i], start[i] == '"' ? 2 : 1);
-    if (quote) w.raw("\"");
+    w.quoted(pairtext, size_t(pairs.at - pairtext));
     w.raw("\n");
     if (!append(size_t(w.at - linetext)) && !historywarned) {
         doserrputs(HISTORYNOTICE);

@@ -210,3 +210,20 @@ TEST(History, AHistoryThatIsNoOrdinaryFileNeverHoldsTheGameUp) {
         EXPECT_EQ(pc::openfiles(), 0u);
     }
 }
+
+// What CSV quotes is quoted: a name with a comma and a quote, a wrong entry typed as a comma.
+TEST(History, FieldsAreQuotedAsCsvQuotesThem) {
+    machine m;
+    resetprogram();
+    std::strcpy(playername, "a,\"b");
+    historystart("t.qv");
+    const std::string typed = std::string(gb("春")) + ", " + std::string(gb("觉"));
+    historyline(gb("春眠不觉"), typed.c_str());
+    historyend();
+    const std::vector<std::string> file = lines(m.read("history.csv"));
+    ASSERT_EQ(file.size(), 2u);
+    const std::string line = file[1];
+    EXPECT_EQ(line.substr(20, 8), "\"a,\"\"b\",") << line;
+    const std::string missed = ",\"眠/, 不/觉\"";
+    EXPECT_EQ(line.substr(line.size() - missed.size()), missed) << line;
+}

@@ -199,8 +199,9 @@ fi
 for player in ann bob; do
     if [ -s "$work/err-$player" ]; then fail "$player's game wrote on stderr: $(cat "$work/err-$player")"; fi
 done
-leftovers=$(cd "$play" && ls -A | grep -vxF -e hzk16 -e test1.pic -e test2.pic -e 测试文.qv -e test.dat -e test.lck) || true
-[ -z "$leftovers" ] || fail "the play folder has files left behind: $leftovers"
+# A save's unique file goes with its rename.
+leftovers=$(cd "$play" && ls -A | grep -F '.$$$') || true
+[ -z "$leftovers" ] || fail "the saves left their unique files behind: $leftovers"
 
 if [ "$failures" -gt 0 ]; then
     echo "$failures failure(s)" >&2

@@ -6,9 +6,11 @@
 # frame that shows its whole effect, and the time from process start to the first presented
 # frame (median of BENCH_STARTS starts, default 10); for velmorin-hz in a running test with the
 # built-in input method on, each key's time to the frame that shows the method's bar after it;
-# then the browser host's figures (bench/web.sh). Each figure is printed with its bound; the
-# status is 1 if one misses it. BENCH_KEYS (default 200) and BENCH_IDLE (seconds, default 10) set
-# the sample sizes, BENCH_BUILD the build directory.
+# the time a finished run's result holds the records' lock (its save, bench/saves.cpp, BENCH_SAVES
+# saves, default 200, in a folder of the build directory's disk); then the browser host's figures
+# (bench/web.sh). Each figure is printed with its bound; the status is 1 if one misses it.
+# BENCH_KEYS (default 200) and BENCH_IDLE (seconds, default 10) set the sample sizes, BENCH_BUILD
+# the build directory.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BENCH_BUILD:-$root/build/bench}
@@ -16,7 +18,8 @@ build=${BENCH_BUILD:-$root/build/bench}
 if [ "${1:-}" != "--inside" ]; then
     bash "$root/tools/deps.sh" --test  # Xvfb and the X tools
     cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-    cmake --build "$build" -j "$(nproc)" --target velmorin-bench generate_fonts generate_imedata >/dev/null
+    cmake --build "$build" -j "$(nproc)" --target velmorin-bench velmorin-savebench generate_fonts \
+        generate_imedata >/dev/null
     cmake --build "$build" --target generate_pictures >/dev/null 2>&1 || true  # drawn without them
     status=0
     # -noreset: the server keeps its state when its last client goes, as a desktop's server
@@ -29,6 +32,7 @@ fi
 
 bench=$build/host/sdl/velmorin-bench
 keys=${BENCH_KEYS:-200}
+saves=${BENCH_SAVES:-200}
 idle=${BENCH_IDLE:-10}
 starts=${BENCH_STARTS:-10}
 failed=0
@@ -41,6 +45,7 @@ KEY_P99_BOUND=1         # ms
 RSS_BOUND=14            # MiB resident at the name entry
 BAR_MEDIAN_BOUND=0.2    # ms from key event to the built-in input method's bar drawn
 BAR_P99_BOUND=1         # ms
+SAVE_BOUND=5            # ms a result holds the records' lock, median and worst
 
 # Nanoseconds on a CPU so far, all threads of a process.
 cputime() {
@@ -205,7 +210,26 @@ startup() {
 }
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# The saves' folder is on the disk of the build directory, as a play folder is on a local disk
+# (the system's temporary folder may live in memory).
+savedir=$(mktemp -d "$build/saves.XXXXXX")
+trap 'rm -rf "$work" "$savedir"' EXIT
+
+# recordsaves: a headless PC enters $saves results into the records of $savedir, each saved
+# under the records' lock; the median and the worst time from taking the lock to letting it go.
+recordsaves() {
+    local n=0
+    if "$build/velmorin-savebench" "$savedir" "$saves" >"$work/saves"; then n=$(wc -l <"$work/saves"); fi
+    sort -n -o "$work/saves" "$work/saves"
+    echo "records save under its lock, $saves saves on $(stat -f -c %T "$savedir")"
+    if [ "$n" -ne "$saves" ]; then
+        echo "  $n of $saves saves timed"
+        failed=1
+        return
+    fi
+    check "lock taken to let go, median" "$(awk -v n="$n" 'NR == int((n + 1) / 2) { printf "%.3f", $1 / 1000 }' "$work/saves")" "$SAVE_BOUND" ms
+    check "lock taken to let go, worst" "$(awk 'END { printf "%.3f", $1 / 1000 }' "$work/saves")" "$SAVE_BOUND" ms
+}
 
 # play FOLDER: a working directory for velmorin-hz with its font, pictures and practice texts.
 play() {
@@ -238,5 +262,7 @@ measure "velmorin-hz, running test" "$work/test" runningtest characters key --pr
 
 play "$work/ime"
 measure "velmorin-hz, running test, built-in input method" "$work/ime" runningtestime pinyin bar --program --ime
+
+recordsaves
 
 exit "$failed"

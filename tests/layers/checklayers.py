@@ -33,6 +33,7 @@ LAYERS = {
     'host/web/main.cpp': 'browser',  # the browser's programs: the page's functions
     'host/web/': 'web',
     'bench/poller.': 'poller',
+    'bench/saves.': 'savebench',  # a records save timed on the headless host
     'bench/': 'bench',
     'textimport/gb18030table.cpp': 'tools',  # its tables' generator, run at build time
     'textimport/': 'textimport',  # players' own texts made into practice texts
@@ -77,6 +78,7 @@ ALLOWED = {
     'browser': ['web', 'hostcore', 'textimport', 'pc-face', 'entry'],
     'poller': ['platform'],
     'bench': ['poller', 'sdl', 'entry'],
+    'savebench': ['headless', 'pc-face', 'platform', 'records'],
     'textimport': ['codec', 'generated'],
     'tools': ['pc-widen', 'codec'],
     'scenes': ['png', 'headless', 'pc-face', 'platform', *PROGRAM],

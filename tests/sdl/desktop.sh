@@ -7,14 +7,15 @@ done
 
 work=$(mktemp -d)
 server=""
-game=""
+game=""  # the game's process, or the games' processes
 # stop: ends what a scene left running. The server is asked, so that it removes its socket
 # and lock file.
 stop() {
-    if [ -n "$game" ]; then
-        kill -KILL "$game" 2>/dev/null || true
-        wait "$game" 2>/dev/null || true
-    fi
+    local pid
+    for pid in $game; do
+        kill -KILL "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
     if [ -n "$server" ]; then
         kill -TERM "$server" 2>/dev/null || true
         wait "$server" 2>/dev/null || true

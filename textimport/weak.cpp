@@ -21,7 +21,8 @@ bool chinese(char32_t c) {
 }
 
 bool sentenceend(char32_t c) { return c == U'。' || c == U'！' || c == U'？' || c == U'；' || c == U'…'; }
-bool closing(char32_t c) { return c == U'”' || c == U'’' || c == U'」' || c == U'』' || c == U'）' || c == U'》'; }
+constexpr char32_t CLOSING[] = U"”’」』）》";
+bool closing(char32_t c) { return std::u32string_view(CLOSING).find(c) != std::u32string_view::npos; }
 
 constexpr size_t SENTENCE_LONGEST = 150;  // a paragraph without marks is no sentence
 constexpr size_t PARAGRAPH = 150;         // characters a line of the made text holds about
@@ -159,11 +160,15 @@ weak weaktext(const std::vector<missedcount>& missed, const std::vector<std::str
         total += best->characters;
     }
 
+    // Sentences run on into lines of about PARAGRAPH characters; one without an end mark (a
+    // heading, the close of a letter) ends its line, so that it never runs into the next.
     size_t line = 0;
     for (const candidate* c : chosen) {
         for (const char32_t ch : c->text) codec::appendutf8(made.text, ch);
         line += c->characters;
-        if (line >= PARAGRAPH) made.text += '\n', line = 0;
+        const size_t last = c->text.find_last_not_of(std::u32string_view(CLOSING));
+        const bool ended = last != std::u32string::npos && sentenceend(c->text[last]);
+        if (line >= PARAGRAPH || !ended) made.text += '\n', line = 0;
     }
     if (line > 0) made.text += '\n';
     return made;

@@ -14,6 +14,10 @@
 
 #include "codec/utf8.h"
 
+// Fontconfig loses a little of its configuration as it parses it, once a process; under
+// LeakSanitizer that is fontconfig's, not ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace history {
 namespace {
 
@@ -73,12 +77,22 @@ std::string cjkfamily() {
     return family;
 }
 
+// Labels through a font map of its own, so that the fonts it loaded go with it: pango's
+// default map keeps them for the life of the process.
 class writer {
 public:
-    writer(cairo_t* cr, std::string family) : cr_(cr), family_(std::move(family)) {}
+    writer(cairo_t* cr, std::string family)
+        : cr_(cr), family_(std::move(family)), fonts_(pango_cairo_font_map_new()),
+          context_(pango_font_map_create_context(fonts_)) {}
+    ~writer() {
+        g_object_unref(context_);
+        g_object_unref(fonts_);
+    }
+    writer(const writer&) = delete;
+    writer& operator=(const writer&) = delete;
 
     double width(const std::string& s, double size) {
-        PangoLayout* layout = pango_cairo_create_layout(cr_);
+        PangoLayout* layout = makelayout();
         PangoFontDescription* font = pango_font_description_from_string(family_.c_str());
         pango_font_description_set_absolute_size(font, size * PANGO_SCALE);
         pango_layout_set_font_description(layout, font);
@@ -94,7 +108,7 @@ public:
     // top, 0.5 middle, 1 right or bottom). The width of the text comes back.
     double text(const std::string& s, double x, double y, double size, rgb c, double ax = 0, double ay = 0,
                 bool bold = false, double angle = 0) {
-        PangoLayout* layout = pango_cairo_create_layout(cr_);
+        PangoLayout* layout = makelayout();
         PangoFontDescription* font = pango_font_description_from_string(family_.c_str());
         pango_font_description_set_absolute_size(font, size * PANGO_SCALE);
         if (bold) pango_font_description_set_weight(font, PANGO_WEIGHT_BOLD);
@@ -116,8 +130,15 @@ public:
     }
 
 private:
+    PangoLayout* makelayout() {
+        pango_cairo_update_context(cr_, context_);
+        return pango_layout_new(context_);
+    }
+
     cairo_t* cr_;
     std::string family_;
+    PangoFontMap* fonts_;
+    PangoContext* context_;
 };
 
 // A step of 1, 2 or 5 times a power of ten that cuts `range` into about `parts`.
@@ -322,9 +343,12 @@ drawing plot(const std::vector<const run*>& runs, picture kind, std::string_view
 
     // Each panel: the moving average under the marks, so that every mark shows whole; over
     // them where they crowd, since they would hide it.
-    for (const auto& [p, value] :
-         {std::pair{&speed, +[](const run* r) { return double(r->speed); }},
-          std::pair{&accuracy, +[](const run* r) { return double(r->accuracy); }}}) {
+    using figure = double (*)(const run*);
+    const std::pair<const panel*, figure> panels[] = {{&speed, [](const run* r) { return double(r->speed); }},
+                                                      {&accuracy, [](const run* r) { return double(r->accuracy); }}};
+    for (const auto& shown : panels) {
+        const panel* p = shown.first;
+        const figure value = shown.second;
         cairo_save(cr);
         cairo_rectangle(cr, plotleft, p->top, plotright - plotleft, p->bottom - p->top);
         cairo_clip(cr);

@@ -178,9 +178,10 @@ std::string report(const std::vector<const run*>& runs, size_t latest, size_t wi
 
     uint64_t seconds = 0, typed = 0, right = 0;
     for (const run* r : runs) seconds += r->seconds, typed += uint64_t(r->right) + r->wrong, right += r->right;
-    out += "\n" + count(runs.size(), "run", "runs") + " of " + count(best.size(), "text", "texts") + ", " +
-           duration(seconds) + " of practice, " + count(typed, "character", "characters") + " typed (" +
-           std::to_string(right) + " right)\n";
+    out += "\n";
+    out += count(runs.size(), "run", "runs") + " of " + count(best.size(), "text", "texts") + ", ";
+    out += duration(seconds) + " of practice, ";
+    out += count(typed, "character", "characters") + " typed (" + std::to_string(right) + " right)\n";
     return out;
 }
 

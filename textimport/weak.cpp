@@ -141,8 +141,8 @@ weak weaktext(const std::vector<missedcount>& missed, const std::vector<std::str
             if (c.used) continue;
             double gain = 0, news = 0;
             for (const auto& [i, n] : c.weak) {
-                const double w = double(missed[i].times), k = double(n);
-                gain += w * k - a * (double(placed[i]) * k + k * k / 2);
+                const double w = double(missed[i].times);
+                for (size_t more = 0; more < n; ++more) gain += std::max(0.0, w - a * double(placed[i] + more));
                 if (placed[i] == 0) news += w;
             }
             if (covering) {

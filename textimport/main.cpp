@@ -1,7 +1,9 @@
-// velmorin-text: "velmorin add" and "velmorin list", which the launcher runs with the play
-// folder it uses. Adding reads a player's file, has textimport make the practice text and
-// writes it into the play folder through a temporary file; listing shows the folder's texts.
+// velmorin-text: "velmorin add", "velmorin list" and "velmorin history", which the launcher runs
+// with the play folder it uses. Adding reads a player's file (or, with --weak, the history), has
+// textimport make the practice text and writes it into the play folder through a temporary
+// file; listing shows the folder's texts; history shows, shares or draws the runs kept there.
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +18,10 @@
 #include <vector>
 
 #include "codec/gb2312.h"
+#include "codec/utf8.h"
+#include "textimport/history.h"
+#include "textimport/plot.h"
+#include "textimport/read.h"
 #include "textimport/textimport.h"
 
 namespace {
@@ -25,9 +31,18 @@ constexpr int STATUS_USAGE = 64, STATUS_DATA = 65, STATUS_NOINPUT = 66, STATUS_C
 constexpr size_t INPUT_LIMIT = 16 << 20;  // far more than a practice text needs
 constexpr size_t GAME_TEXTS = 100;         // the game's list holds the first hundred
 
+constexpr size_t HISTORY_LIMIT = 256 << 20;  // some million runs
+constexpr size_t LATEST_SHOWN = 20;
+constexpr size_t WEAK_RUNS = 100, WEAK_FEWEST = 20, WEAK_LENGTH = 3000;
+constexpr size_t WEAK_NAMED = 10;  // missed characters the report names
+const char* const HISTORY = "history.csv";
+const char* const WEAK_NAME = "weak";
+
 const char* const USAGE =
     "usage: velmorin add FILE... [--name NAME] [--force] [--fullwidth] [--skip] [--from ENC]\n"
+    "       velmorin add --weak [--name NAME] [--force]\n"
     "       velmorin list\n"
+    "       velmorin history [--all | --csv | --last | --plot FILE] [--text NAME]\n"
     "add makes each FILE a practice text NAME.qv in the play folder (NAME is the file's own\n"
     "name without its extension unless --name gives one, for a single FILE). It reads UTF-8,\n"
     "UTF-16 with a byte-order mark, GB18030, GBK and GB2312, found by the byte-order mark and by\n"
@@ -37,7 +52,16 @@ const char* const USAGE =
     "  --fullwidth  make Latin letters, digits and signs full-width, so they are typed too\n"
     "  --skip       drop characters GB2312 does not have, rather than refuse the file\n"
     "  --from ENC   read the file as ENC: utf-8, utf-16, utf-16le, utf-16be, gb18030, gbk, gb2312\n"
-    "list shows the play folder's texts with their sizes in characters, and which are shipped.\n";
+    "  --weak       make the text weak.qv (or NAME.qv) of about 3000 characters from the sentences\n"
+    "               of the texts that hold the characters missed most in the last 100 runs\n"
+    "list shows the play folder's texts with their sizes in characters, and which are shipped.\n"
+    "history shows the latest 20 runs of the play folder's history.csv, the best run of each text\n"
+    "and the totals.\n"
+    "  --all        every run\n"
+    "  --csv        every run as CSV, as the history holds them\n"
+    "  --last       the run recorded last, as one line to share\n"
+    "  --plot FILE  draw speed and accuracy over the runs into FILE, .png or .svg\n"
+    "  --text NAME  only the runs of the text NAME\n";
 
 void say(const std::string& line) { std::fprintf(stderr, "velmorin: %s\n", line.c_str()); }
 
@@ -112,10 +136,10 @@ std::string writetext(int folder, const std::string& name, const std::string& te
 }
 
 struct addrequest {
-    std::string folder;
+    std::string folder, shipped;
     std::vector<std::string> files;
     std::string name;
-    bool named = false, force = false;
+    bool named = false, force = false, weak = false;
     textimport::options how;
 };
 
@@ -125,21 +149,41 @@ std::string ownname(const std::string& path) {
     return p.has_stem() ? p.stem().string() : p.filename().string();
 }
 
-int addone(const addrequest& request, int folder, const std::string& file, std::set<std::string>& made) {
-    const textimport::textname name = textimport::nametext(request.named ? request.name : ownname(file));
+// Whether a text may take the name: one that can be a practice text's, not taken by another
+// FILE of this command, nor by a text already there unless --force. 0 when it may.
+int checkname(const addrequest& request, int folder, const std::string& what, const textimport::textname& name,
+              const std::set<std::string>& made) {
     if (!name.refusal.empty()) {
-        say(file + ": cannot name the text: " + name.refusal + (request.named ? "" : " (--name gives it another)"));
+        say(what + ": cannot name the text: " + name.refusal + (request.named ? "" : " (--name gives it another)"));
         return STATUS_USAGE;
     }
     const std::string shown = name.file.substr(0, name.file.size() - 3);
     if (made.count(name.file)) {
-        say(file + ": another FILE has just been added as " + shown + " (--name gives it another)");
+        say(what + ": another FILE has just been added as " + shown + " (--name gives it another)");
         return STATUS_CANTCREATE;
     }
     if (!request.force && exists(folder, name.file)) {
-        say(file + ": there is a text " + shown + " already (--force replaces it, --name gives another name)");
+        say(what + ": there is a text " + shown + " already (--force replaces it, --name gives another name)");
         return STATUS_CANTCREATE;
     }
+    return 0;
+}
+
+// The practice text written under its name, or why not; the first line of the report.
+int placetext(const addrequest& request, int folder, const textimport::textname& name,
+              const textimport::conversion& text, const std::string& from) {
+    const std::string shown = name.file.substr(0, name.file.size() - 3);
+    if (const std::string error = writetext(folder, name.file, text.text, request.force); !error.empty()) {
+        say("cannot write " + shown + " into the play folder " + request.folder + ": " + error);
+        return STATUS_CANTCREATE;
+    }
+    std::printf("added %s: %zu characters, %s\n", shown.c_str(), text.characters, from.c_str());
+    return 0;
+}
+
+int addone(const addrequest& request, int folder, const std::string& file, std::set<std::string>& made) {
+    const textimport::textname name = textimport::nametext(request.named ? request.name : ownname(file));
+    if (const int refused = checkname(request, folder, file, name, made)) return refused;
     const fileread input = readfile(file);
     if (!input.error.empty()) {
         say("cannot read " + file + ": " + input.error);
@@ -155,13 +199,9 @@ int addone(const addrequest& request, int folder, const std::string& file, std::
         }
         return STATUS_DATA;
     }
-    if (const std::string error = writetext(folder, name.file, text.text, request.force); !error.empty()) {
-        say("cannot write " + shown + " into the play folder " + request.folder + ": " + error);
-        return STATUS_CANTCREATE;
-    }
+    if (const int failed = placetext(request, folder, name, text, std::string("read as ") + textimport::encodingname(text.read)))
+        return failed;
     made.insert(name.file);
-    std::printf("added %s: %zu characters, read as %s\n", shown.c_str(), text.characters,
-                textimport::encodingname(text.read));
     if (text.halfwidth > 0)
         std::printf("  %zu half-width letters, digits and signs are kept as they are: the game skips them"
                     " (--fullwidth makes them full-width)\n",
@@ -175,8 +215,14 @@ int addone(const addrequest& request, int folder, const std::string& file, std::
     return 0;
 }
 
+int addweak(const addrequest& request, int folder);
+
 int add(const addrequest& request) {
-    if (request.files.empty()) {
+    if (request.weak && !request.files.empty()) {
+        say("--weak makes its text from the history and takes no FILE");
+        return STATUS_USAGE;
+    }
+    if (!request.weak && request.files.empty()) {
         say("add needs a FILE (try --help)");
         return STATUS_USAGE;
     }
@@ -190,10 +236,14 @@ int add(const addrequest& request) {
         return STATUS_CANTCREATE;
     }
     int status = 0;
-    std::set<std::string> made;
-    for (const std::string& file : request.files) {
-        const int one = addone(request, folder, file, made);
-        if (status == 0) status = one;
+    if (request.weak) {
+        status = addweak(request, folder);
+    } else {
+        std::set<std::string> made;
+        for (const std::string& file : request.files) {
+            const int one = addone(request, folder, file, made);
+            if (status == 0) status = one;
+        }
     }
     close(folder);
     return status;
@@ -206,13 +256,12 @@ std::string wholefile(const std::filesystem::path& path) {
 
 // The texts the game lists, in its order: plain files "*.qv" (in any case), not hidden, whose
 // GB2312 names fit the game's 80 bytes, sorted by those names.
-int list(const std::string& folder, const std::string& shipped) {
-    struct entry {
-        std::string gb, host;
-        bool gbnamed;
-    };
-    std::vector<entry> texts;
-    std::error_code ec;
+struct gametext {
+    std::string gb, host;
+    bool gbnamed;
+};
+std::vector<gametext> gametexts(const std::string& folder, std::error_code& ec) {
+    std::vector<gametext> texts;
     for (auto it = std::filesystem::directory_iterator(folder, ec); !ec && it != std::filesystem::directory_iterator();
          it.increment(ec)) {
         const std::string host = it->path().filename().string();
@@ -225,15 +274,21 @@ int list(const std::string& folder, const std::string& shipped) {
         if (extension != ".qv" || name.size() > 79) continue;
         texts.push_back({name, host, gb.has_value()});
     }
+    std::sort(texts.begin(), texts.end(), [](const gametext& a, const gametext& b) { return a.gb < b.gb; });
+    return texts;
+}
+
+int list(const std::string& folder, const std::string& shipped) {
+    std::error_code ec;
+    const std::vector<gametext> texts = gametexts(folder, ec);
     if (ec) {
         say("cannot read the play folder " + folder + ": " + ec.message());
         return STATUS_NOINPUT;
     }
-    std::sort(texts.begin(), texts.end(), [](const entry& a, const entry& b) { return a.gb < b.gb; });
     size_t fromshipped = 0, changed = 0;
     if (!texts.empty()) std::printf("%10s  %-8s  %s\n", "characters", "kind", "text");
     for (size_t i = 0; i < texts.size(); ++i) {
-        const entry& e = texts[i];
+        const gametext& e = texts[i];
         const std::string bytes = wholefile(std::filesystem::path(folder) / e.host);
         const auto copy = std::filesystem::path(shipped) / e.host;
         std::error_code sec;
@@ -258,6 +313,238 @@ int list(const std::string& folder, const std::string& shipped) {
                     texts.size() == 1 ? "text" : "texts", folder.c_str(), fromshipped, changed,
                     texts.size() - fromshipped);
     }
+    return 0;
+}
+
+// ---- the history ----------------------------------------------------------------------------
+
+// The history's bytes, read without ever waiting on the file: the open cannot block, and
+// anything but an ordinary file (a FIFO, a device, a folder, or a link to one) is refused on
+// the open descriptor, so that nothing can be swapped in between.
+struct historyfile {
+    bool missing = false;
+    std::string bytes, error;
+};
+
+historyfile readhistoryfile(const std::string& path) {
+    historyfile h;
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) {
+            h.missing = true;
+        } else {
+            h.error = errno == ENXIO ? "it is not an ordinary file" : reason(errno);
+        }
+        return h;
+    }
+    struct stat st {};
+    const int flags = fcntl(fd, F_GETFL);
+    if (fstat(fd, &st) != 0) {
+        h.error = reason(errno);
+    } else if (!S_ISREG(st.st_mode)) {
+        h.error = S_ISDIR(st.st_mode)    ? "it is a folder"
+                  : S_ISFIFO(st.st_mode) ? "it is a FIFO, not an ordinary file"
+                                         : "it is a device or socket, not an ordinary file";
+    } else if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        h.error = reason(errno);
+    } else {
+        char buffer[65536];
+        ssize_t n;
+        while ((n = read(fd, buffer, sizeof buffer)) > 0 && h.bytes.size() <= HISTORY_LIMIT) h.bytes.append(buffer, size_t(n));
+        if (n < 0) h.error = reason(errno);
+        if (h.bytes.size() > HISTORY_LIMIT) h.error = "it is larger than " + std::to_string(HISTORY_LIMIT >> 20) + " MiB";
+    }
+    close(fd);
+    return h;
+}
+
+// The play folder's runs, each skipped line said on stderr. Status 0 with no runs when there
+// is no history; another status when it cannot be read.
+struct loadedhistory {
+    int status = 0;
+    bool missing = false;
+    std::string path;
+    std::vector<history::run> runs;
+};
+
+loadedhistory loadhistory(const std::string& folder) {
+    loadedhistory l;
+    l.path = (std::filesystem::path(folder) / HISTORY).string();
+    const historyfile file = readhistoryfile(l.path);
+    if (!file.error.empty()) {
+        say("cannot read the history " + l.path + ": " + file.error);
+        l.status = STATUS_NOINPUT;
+        return l;
+    }
+    l.missing = file.missing;
+    history::reading r = history::readhistory(file.bytes);
+    for (const std::string& warning : r.warnings) say(l.path + ", " + warning);
+    l.runs = std::move(r.runs);
+    return l;
+}
+
+// Columns of the terminal: $COLUMNS, or the width of the terminal standard output is, or 80.
+size_t terminalwidth() {
+    if (const char* columns = std::getenv("COLUMNS")) {
+        char* end;
+        const unsigned long n = std::strtoul(columns, &end, 10);
+        if (*columns && !*end && n > 0 && n < 10000) return n;
+    }
+    struct winsize size {};
+    if (isatty(STDOUT_FILENO) && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+    return 80;
+}
+
+// Writes the picture: a file made or truncated, never waiting on a FIFO without a reader.
+std::string writepicture(const std::string& path, const std::string& bytes) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) return errno == ENXIO ? "it is a FIFO that nothing reads" : reason(errno);
+    struct stat st {};
+    const int flags = fcntl(fd, F_GETFL);
+    int error = 0;
+    if (fstat(fd, &st) != 0 || flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        error = errno;
+    } else if (S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0) {
+        error = errno;
+    }
+    for (size_t done = 0; done < bytes.size() && error == 0;) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno != EINTR) error = errno;
+        } else {
+            done += size_t(n);
+        }
+    }
+    if (close(fd) != 0 && error == 0) error = errno;
+    return error == 0 ? "" : reason(error);
+}
+
+struct historyrequest {
+    std::string folder;
+    bool all = false, csv = false, last = false;
+    std::string plot, text;
+    bool plotted = false, texted = false;
+};
+
+int showhistory(const historyrequest& request) {
+    if (int(request.all) + int(request.csv) + int(request.last) + int(request.plotted) > 1) {
+        say("--all, --csv, --last and --plot go one at a time");
+        return STATUS_USAGE;
+    }
+    std::optional<history::picture> kind;
+    if (request.plotted && !(kind = history::picturekind(request.plot))) {
+        say("--plot " + request.plot + ": the picture's name must end in .png or .svg");
+        return STATUS_USAGE;
+    }
+    const loadedhistory loaded = loadhistory(request.folder);
+    if (loaded.status != 0) return loaded.status;
+    std::vector<const history::run*> runs = history::bystart(loaded.runs);
+    if (request.texted)
+        std::erase_if(runs, [&](const history::run* r) { return !history::oftext(*r, request.text); });
+
+    if (request.csv) {
+        // The runs as the file holds them, less its skipped lines.
+        std::vector<const history::run*> inorder;
+        for (const history::run& r : loaded.runs)
+            if (!request.texted || history::oftext(r, request.text)) inorder.push_back(&r);
+        const std::string csv = history::writecsv(inorder);
+        std::fwrite(csv.data(), 1, csv.size(), stdout);
+        return 0;
+    }
+    if (runs.empty()) {
+        const std::string what = request.texted ? "no runs of " + history::shown(request.text) + " in " : "no runs yet in ";
+        if (loaded.missing) {
+            std::printf("%sthe play folder %s: it has no history (the game writes %s there after each test)\n",
+                        what.c_str(), request.folder.c_str(), HISTORY);
+        } else {
+            std::printf("%sthe history %s\n", what.c_str(), loaded.path.c_str());
+        }
+        return request.last || request.plotted ? STATUS_NOINPUT : 0;
+    }
+    if (request.last) {
+        const history::run* last = nullptr;
+        for (const history::run& r : loaded.runs)
+            if (!request.texted || history::oftext(r, request.text)) last = &r;
+        std::printf("%s\n", history::shareline(*last).c_str());
+        return 0;
+    }
+    if (request.plotted) {
+        const history::drawing drawn = history::plot(
+            runs, *kind, request.texted ? "《" + history::shown(request.text) + "》" : "全部文章");
+        if (!drawn.warning.empty()) say(drawn.warning);
+        if (!drawn.error.empty()) {
+            say("cannot draw the history: " + drawn.error);
+            return STATUS_CANTCREATE;
+        }
+        if (const std::string error = writepicture(request.plot, drawn.bytes); !error.empty()) {
+            say("cannot write the picture " + request.plot + ": " + error);
+            return STATUS_CANTCREATE;
+        }
+        std::printf("drew %zu %s into %s\n", runs.size(), runs.size() == 1 ? "run" : "runs", request.plot.c_str());
+        return 0;
+    }
+    const std::string report = history::report(runs, request.all ? 0 : LATEST_SHOWN, terminalwidth());
+    std::fwrite(report.data(), 1, report.size(), stdout);
+    return 0;
+}
+
+// The practice texts to take sentences from, in UTF-8: the shipped ones and the player's own,
+// but not the text about to be replaced.
+std::vector<std::string> sourcetexts(const addrequest& request, const std::string& leaveout) {
+    std::vector<std::string> texts;
+    for (const std::string& folder : {request.shipped, request.folder}) {
+        if (folder.empty()) continue;
+        std::error_code ec;
+        for (const gametext& t : gametexts(folder, ec)) {
+            if (folder == request.folder && t.host == leaveout) continue;
+            const fileread file = readfile((std::filesystem::path(folder) / t.host).string());
+            const std::string_view bytes = std::string_view(file.bytes).substr(0, file.bytes.find('\x1A'));
+            const textimport::reading read = textimport::readtext(bytes, textimport::source::gb18030);
+            if (!file.error.empty() || !read.ok) continue;
+            std::string utf8;
+            for (const char32_t c : read.text) codec::appendutf8(utf8, c);
+            texts.push_back(std::move(utf8));
+        }
+    }
+    return texts;
+}
+
+int addweak(const addrequest& request, int folder) {
+    const textimport::textname name = textimport::nametext(request.named ? request.name : WEAK_NAME);
+    if (const int refused = checkname(request, folder, "--weak", name, {})) return refused;
+    const loadedhistory loaded = loadhistory(request.folder);
+    if (loaded.status != 0) return loaded.status;
+    std::vector<const history::run*> runs = history::bystart(loaded.runs);
+    if (runs.size() > WEAK_RUNS) runs.erase(runs.begin(), runs.end() - long(WEAK_RUNS));
+    const std::vector<history::missedcount> missed = history::mostmissed(runs);
+    if (missed.size() < WEAK_FEWEST) {
+        say("--weak: " + std::to_string(missed.size()) + " different characters missed in the last " +
+            std::to_string(runs.size()) + (runs.size() == 1 ? " run" : " runs") + ", and a text of them needs " +
+            std::to_string(WEAK_FEWEST) + ": nothing added (a few more tests will give them)");
+        return STATUS_DATA;
+    }
+    const history::weak made = history::weaktext(missed, sourcetexts(request, name.file), WEAK_LENGTH);
+    const textimport::conversion text = textimport::convert(made.text, {.from = textimport::source::utf8});
+    if (!text.made) {
+        say("--weak: the texts hold too little of the characters missed: nothing added");
+        return STATUS_DATA;
+    }
+    const std::string from = "for the " + std::to_string(missed.size()) + " characters missed in the last " +
+                             std::to_string(runs.size()) + (runs.size() == 1 ? " run" : " runs");
+    if (const int failed = placetext(request, folder, name, text, from)) return failed;
+    std::string most, absent;
+    size_t absents = 0;
+    for (size_t i = 0; i < missed.size(); ++i) {
+        std::string c;
+        codec::appendutf8(c, missed[i].character);
+        if (i < WEAK_NAMED)
+            most += (most.empty() ? "" : ", ") + c + " " + std::to_string(missed[i].times) + "/" +
+                    std::to_string(made.times[i]);
+        if (!made.found[i]) ++absents, absent += c;
+    }
+    std::printf("  the most missed, times missed/times in the text: %s\n", most.c_str());
+    if (absents > 0)
+        std::printf("  %zu of them %s in none of the texts: %s\n", absents, absents == 1 ? "is" : "are", absent.c_str());
     return 0;
 }
 
@@ -295,12 +582,13 @@ int main(int argc, char** argv) {
         return 0;
     }
     const std::string command = args[0];
-    if (command != "add" && command != "list") {
+    if (command != "add" && command != "list" && command != "history") {
         say("unknown command " + command + " (try --help)");
         return STATUS_USAGE;
     }
     addrequest request;
-    std::string shipped, from;
+    historyrequest shown;
+    std::string from;
     bool options = true;
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -311,7 +599,7 @@ int main(int argc, char** argv) {
         } else if (a == "-h" || a == "--help") {
             std::fputs(USAGE, stdout);
             return 0;
-        } else if (optionvalue(args, i, "--folder", request.folder) || optionvalue(args, i, "--shipped", shipped)) {
+        } else if (optionvalue(args, i, "--folder", request.folder) || optionvalue(args, i, "--shipped", request.shipped)) {
         } else if (command == "add" && optionvalue(args, i, "--name", request.name)) {
             request.named = true;
         } else if (command == "add" && optionvalue(args, i, "--from", from)) {
@@ -327,6 +615,18 @@ int main(int argc, char** argv) {
             request.how.fullwidth = true;
         } else if (command == "add" && a == "--skip") {
             request.how.skip = true;
+        } else if (command == "add" && a == "--weak") {
+            request.weak = true;
+        } else if (command == "history" && a == "--all") {
+            shown.all = true;
+        } else if (command == "history" && a == "--csv") {
+            shown.csv = true;
+        } else if (command == "history" && a == "--last") {
+            shown.last = true;
+        } else if (command == "history" && optionvalue(args, i, "--plot", shown.plot)) {
+            shown.plotted = true;
+        } else if (command == "history" && optionvalue(args, i, "--text", shown.text)) {
+            shown.texted = true;
         } else {
             say("unknown option " + a + " for " + command + " (try --help)");
             return STATUS_USAGE;
@@ -336,12 +636,14 @@ int main(int argc, char** argv) {
         say(command + " needs the play folder (--folder)");
         return STATUS_USAGE;
     }
-    if (command == "list") {
-        if (!request.files.empty()) {
-            say("list takes no FILE");
-            return STATUS_USAGE;
-        }
-        return list(request.folder, shipped);
+    if (command != "add" && !request.files.empty()) {
+        say(command + " takes no FILE");
+        return STATUS_USAGE;
+    }
+    if (command == "list") return list(request.folder, request.shipped);
+    if (command == "history") {
+        shown.folder = request.folder;
+        return showhistory(shown);
     }
     return add(request);
 }

@@ -24,6 +24,9 @@ trap cleanup EXIT
 
 [ "${deb##*/}" = "velmorin_${version}_$(dpkg --print-architecture).deb" ] || fail "the package is named ${deb##*/}"
 dpkg-deb -f "$deb" Depends | grep -q "libsdl2" || fail "Depends has no SDL: $(dpkg-deb -f "$deb" Depends)"
+for needed in libcairo2 libpango fonts-wqy-microhei; do
+    dpkg-deb -f "$deb" Depends | grep -q "$needed" || fail "Depends has no $needed: $(dpkg-deb -f "$deb" Depends)"
+done
 
 # ---- the package's checks ------------------------------------------------------------------------
 # lintian warns when run as root, which CI is; the warning is its own and not the package's.
@@ -75,6 +78,15 @@ velmorin add "$work/茶.txt" >"$work/add" 2>&1 || fail "velmorin add: $(cat "$wo
 cmp -s "$XDG_DATA_HOME/velmorin/茶.qv" /usr/share/velmorin/一杯清茶.qv || fail "velmorin add made another text"
 velmorin list >"$work/list" 2>&1 || fail "velmorin list: $(cat "$work/list")"
 grep -q "  own       茶$" "$work/list" || fail "velmorin list does not show the text added: $(cat "$work/list")"
+{
+    echo "start,name,build,text,seconds,right,wrong,backspaces,speed,accuracy,keys,method,missed"
+    echo "2026-07-01 20:15:00,小明,hz,一杯清茶.qv,603,850,7,4,85,98,3087,pinyin,茶/查"
+} >"$XDG_DATA_HOME/velmorin/history.csv"
+[ "$(velmorin history --last 2>&1)" = "速度 85 字/分 击键 5.12 码长 3.60 回改 4 正确率 98% 用时 10:03 《一杯清茶》 Velmorin" ] ||
+    fail "velmorin history --last: $(velmorin history --last 2>&1)"
+# Its labels' font comes with the package's dependencies: no word of a missing one.
+velmorin history --plot "$work/history.png" >"$work/plot" 2>&1 || fail "velmorin history --plot: $(cat "$work/plot")"
+[ "$(cat "$work/plot")" = "drew 1 run into $work/history.png" ] || fail "velmorin history --plot said: $(cat "$work/plot")"
 
 status=0
 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 20 velmorin >"$work/out" 2>"$work/err" || status=$?

@@ -93,7 +93,7 @@ ALLOWED = {
     'coretests': ['hostcore', 'codec'],
     'webtests': ['web', 'hostcore', 'testsupport', 'headless', 'pc-face', 'platform'],
     'imetests': ['ime'],
-    'textimporttests': ['textimport', 'codec'],
+    'textimporttests': ['textimport', 'codec', 'png'],
 }
 
 # What the program's own files may include of the system: the C++ library's computing parts,

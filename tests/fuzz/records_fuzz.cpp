@@ -67,6 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const unsigned failing = extra >> 5;  // 1 to 5: that step of the save fails
     openscreen();
     kept.push_back("hzk16");
+    kept.push_back("test.lck");  // the records' lock, which stays
     std::sort(kept.begin(), kept.end());
 
     loadrecords();

@@ -32,7 +32,7 @@ for build in hz uc; do
   cp build/web/wasm/host/web/$build.js build/web/wasm/host/web/$build.wasm build/web/wasm/host/web/$build.data "$site/"
   sed -e "s/@BUILD@/$build/g" -e "s/@PROGRAM@/velmorin-$build/g" host/web/page/game.html > "$site/$build.html"
 done
-cp host/web/page/index.html host/web/page/page.js host/web/page/page.css "$site/"
+cp host/web/page/index.html host/web/page/folder.js host/web/page/page.js host/web/page/page.css "$site/"
 echo "web.sh: the site is in $site"
 $buildonly && exit 0
 echo "web.sh: serving it at http://127.0.0.1:$port/ (Ctrl-C ends)"

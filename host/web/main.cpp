@@ -93,7 +93,7 @@ EMSCRIPTEN_KEEPALIVE int vm_addtext(int namestart, int flags) {
     message = "added " + named.file + ": " + std::to_string(made.characters) + " characters, read as " +
               textimport::encodingname(made.read);
     if (made.skipped) message += ", " + std::to_string(made.skipped) + " characters GB2312 lacks dropped";
-    if (current) current->savefolder();
+    if (current) current->filechanged(named.file, {});
     return 1;
 }
 
@@ -109,7 +109,7 @@ EMSCRIPTEN_KEEPALIVE int vm_putrecords() {
         return 0;
     }
     message = "the records are back";
-    if (current) current->savefolder();
+    if (current) current->filechanged("test.dat", {});
     return 1;
 }
 

@@ -72,21 +72,27 @@ std::string recordsrefusal(std::string_view bytes) {
     return {};
 }
 
-void saves::changed() {
-    if (state_ != state::unavailable) due_ = true;
+void saves::changed(std::string_view name) {
+    if (state_ == state::unavailable) return;
+    waiting_.emplace(name);
+    due_ = true;
 }
 
-bool saves::startnow() {
-    if (state_ == state::unavailable || running_ || !due_) return false;
+std::optional<std::vector<std::string>> saves::startnow() {
+    if (state_ == state::unavailable || running_ || !due_) return std::nullopt;
     due_ = false;
     running_ = true;
     state_ = state::saving;
-    return true;
+    saving_.assign(waiting_.begin(), waiting_.end());
+    waiting_.clear();
+    return saving_;
 }
 
 void saves::finished(bool ok) {
     running_ = false;
     state_ = ok ? state::saved : state::failed;
+    if (!ok) waiting_.insert(saving_.begin(), saving_.end());
+    saving_.clear();
 }
 
 }  // namespace host::web

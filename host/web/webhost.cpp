@@ -15,6 +15,7 @@ namespace {
 
 constexpr uint64_t FRAMEGAP = 16'667;  // frames at most this often
 constexpr uint64_t TURNGAP = 8'000;    // a busy program still gives the page its turn this often
+constexpr uint64_t PAGEPOLL = 100'000; // the page wakes the program when a lock or save is done
 
 // The one place the program waits: the page runs until the time is up or input wakes it.
 EM_ASYNC_JS(void, pagetimer, (double millis), {
@@ -33,8 +34,21 @@ EM_JS(void, pageshow, (const void* pixels, int x, int y, int w, int h), {
     Module.velmorinShow(HEAPU8, pixels, x, y, w, h);
 });
 
-EM_JS(void, pagesave, (), {
-    Module.velmorinSave();
+// `files`: the names of the changed files, each followed by a '/', which no name contains.
+EM_JS(void, pagesave, (const char* files), {
+    Module.velmorinSave(UTF8ToString(files));
+});
+
+// The lock of a file among the page's tabs: asked for, how it stands (0 asked, 1 held with
+// the other tabs' stores brought in, 2 not had in time), let go.
+EM_JS(void, pagelock, (const char* name, double millis), {
+    Module.velmorinLock(UTF8ToString(name), millis);
+});
+EM_JS(int, pagelockstate, (const char* name), {
+    return Module.velmorinLockState(UTF8ToString(name));
+});
+EM_JS(void, pageunlock, (const char* name), {
+    Module.velmorinUnlock(UTF8ToString(name));
 });
 
 EM_JS(void, pageprint, (const char* text, int length), {
@@ -71,15 +85,37 @@ void webhost::graphicsmode(bool open) {
     if (open) pacing_.reset(FRAMEGAP);  // presents the first frame at once
 }
 
-void webhost::filechanged(std::string_view, std::string_view) {
-    saves_.changed();
+void webhost::filechanged(std::string_view name, std::string_view oldname) {
+    saves_.changed(name);
+    if (!oldname.empty()) saves_.changed(oldname);
     startsave();
 }
 
-void webhost::savefolder() { filechanged({}, {}); }
-
 void webhost::startsave() {
-    if (saves_.startnow()) pagesave();
+    const auto files = saves_.startnow();
+    if (!files) return;
+    std::string list;
+    for (const std::string& name : *files) list += name + '/';
+    pagesave(list.c_str());
+}
+
+// The program waits here in the page's time, whatever its clock's rate: the other tabs' saves
+// take that time.
+std::optional<bool> webhost::sharedlock(std::string_view name, bool take, uint64_t wait) {
+    const std::string file(name);
+    if (take) {
+        pagelock(file.c_str(), double(wait) / 1000.0);
+        int state;
+        while ((state = pagelockstate(file.c_str())) == 0) pagewait(PAGEPOLL);
+        return state == 1;
+    }
+    // A tab that takes the lock next must find what this one changed under it.
+    while (saves_.busy()) {
+        startsave();
+        pagewait(PAGEPOLL);
+    }
+    pageunlock(file.c_str());
+    return true;
 }
 
 void webhost::saved(bool ok) {

@@ -1,8 +1,10 @@
 // The browser host: the PC's screen on the page's canvas, the page's keys, text, composition
-// and pointer into it, the play folder saved to the browser's storage after each change, and
-// the program asleep between timer ticks while it polls and nothing happens.
+// and pointer into it, each changed file of the play folder saved to the browser's storage
+// that the page's tabs share, DOS's file sharing as the browser's locks between those tabs,
+// and the program asleep between timer ticks while it polls and nothing happens.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +27,7 @@ public:
     void graphicsmode(bool open) override;
     void standardoutput(std::string_view text) override;
     void filechanged(std::string_view name, std::string_view oldname) override;
+    std::optional<bool> sharedlock(std::string_view name, bool take, uint64_t wait) override;
 
     // From the page.
     bool key(std::string_view code, char32_t symbol, unsigned flags, bool down);
@@ -33,7 +36,6 @@ public:
     void compositionend() { translator_.compositionend(); }
     void mouse(int x, int y, uint16_t buttons);
     void saved(bool ok);
-    void savefolder();  // a change the page made to the folder
     saves::state storage() const { return saves_.now(); }
 
 private:

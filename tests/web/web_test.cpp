@@ -160,26 +160,56 @@ TEST(WebRecords, OnlyAWholeTableIsTakenBack) {
 TEST(WebSaves, EachChangeEndsSavedAndOneSaveRunsAtATime) {
     saves s(true);
     EXPECT_FALSE(s.startnow());  // nothing changed
-    s.changed();
+    s.changed("test.dat");
     EXPECT_TRUE(s.startnow());
     EXPECT_EQ(s.now(), saves::state::saving);
-    s.changed();                 // during the save: another after it
+    s.changed("test.dat");       // during the save: another after it
     EXPECT_FALSE(s.startnow());
     s.finished(true);
     EXPECT_TRUE(s.startnow());
     s.finished(false);
     EXPECT_EQ(s.now(), saves::state::failed);
     EXPECT_FALSE(s.startnow());  // a failed save is tried again at the next change
-    s.changed();
+    s.changed("test.dat");
     EXPECT_TRUE(s.startnow());
     s.finished(true);
     EXPECT_EQ(s.now(), saves::state::saved);
     EXPECT_FALSE(s.due());
 }
 
+// A save names the files changed since the last one started, each once; a failed save's files
+// go with the next, so that none is left out of the storage for good.
+TEST(WebSaves, ASaveNamesWhatChangedSinceTheLastAndKeepsAFailedOnesFiles) {
+    using names = std::vector<std::string>;
+    saves s(true);
+    EXPECT_FALSE(s.busy());
+    s.changed("test.dat");
+    s.changed("a.qv");
+    s.changed("test.dat");
+    EXPECT_TRUE(s.busy());
+    EXPECT_EQ(s.startnow(), (names{"a.qv", "test.dat"}));
+    // The records' save under their lock: the unique file closed, then renamed over test.dat.
+    s.changed("0123abcd.$$$");
+    s.changed("test.dat");
+    s.changed("0123abcd.$$$");
+    EXPECT_TRUE(s.busy());
+    s.finished(true);
+    EXPECT_EQ(s.startnow(), (names{"0123abcd.$$$", "test.dat"}));
+    s.finished(false);
+    EXPECT_FALSE(s.busy());  // nothing to wait for until the next change
+    EXPECT_EQ(s.startnow(), std::nullopt);
+    s.changed("b.qv");
+    EXPECT_EQ(s.startnow(), (names{"0123abcd.$$$", "b.qv", "test.dat"}));
+    s.finished(true);
+    s.changed("c.qv");
+    EXPECT_EQ(s.startnow(), names{"c.qv"});  // what was saved is not named again
+    s.finished(true);
+    EXPECT_FALSE(s.busy());
+}
+
 TEST(WebSaves, WithoutStorageNothingIsEverSaved) {
     saves s(false);
-    s.changed();
+    s.changed("test.dat");
     EXPECT_FALSE(s.startnow());
     EXPECT_EQ(s.now(), saves::state::unavailable);
 }

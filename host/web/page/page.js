@@ -6,6 +6,8 @@
   const canvas = $('screen'), field = $('field'), stage = $('stage');
   const context = canvas.getContext('2d', { alpha: false });
   const PLAY = '/play';
+  const folder = velmorinFolder;
+  const locks = new Map();  // each file's lock for the program: 0 asked, 1 held, 2 not had; and its letting go
   let image = null, running = false;
 
   function say(text) { $('message').textContent = text; }
@@ -32,36 +34,21 @@
     note.hidden = note.textContent === '';
   }
 
-  // Whether IndexedDB opens at all: a sandboxed frame throws, a refusing private window errs.
-  function probestorage() {
-    return new Promise(resolve => {
-      setTimeout(() => resolve(false), 3000);
-      try {
-        const request = indexedDB.open('velmorin-probe');
-        request.onsuccess = () => { request.result.close(); resolve(true); };
-        request.onerror = () => resolve(false);
-      } catch (e) {
-        resolve(false);
-      }
-    });
-  }
-
+  // The game starts once the folder holds what IndexedDB keeps, or never while another tab runs
+  // it in a browser that cannot lock between tabs.
   function preparefolder() {
     FS.mkdir(PLAY);
     addRunDependency('play');
-    probestorage().then(usable => {
-      if (!usable) return ready(false);
-      FS.mount(IDBFS, {}, PLAY);
-      FS.syncfs(true, error => {
-        if (error) FS.unmount(PLAY);
-        ready(!error);
-      });
-    });
-    function ready(stored) {
-      Module.velmorinStorage = stored;
+    folder.alone().then(async alone => {
+      if (!alone) {
+        $('elsewhere').hidden = false;
+        return;
+      }
+      folder.claim(true);
+      Module.velmorinStorage = await folder.open() !== null && await folder.load();
       storagenote();
       removeRunDependency('play');
-    }
+    });
   }
 
   window.Module = {
@@ -78,15 +65,32 @@
       context.putImageData(image, 0, 0, x, y, w, h);
       if (!Module.velmorinFrames++) window.velmorinFirstFrame = performance.now();
     },
-    velmorinSave() {
-      FS.syncfs(false, error => {
-        Module._vm_saved(error ? 0 : 1);
+    velmorinSave(files) {
+      folder.store(files.split('/').filter(Boolean)).then(() => 1, () => 0).then(ok => {
+        Module._vm_saved(ok);
         storagenote();
+        wake();
       });
+    },
+    velmorinLock(name, millis) {
+      const lock = { state: 0, release: null };
+      locks.set(name, lock);
+      folder.lock(name, millis).then(release => {
+        lock.state = release ? 1 : 2;
+        lock.release = release;
+        wake();
+      });
+    },
+    velmorinLockState(name) { return locks.has(name) ? locks.get(name).state : 2; },
+    velmorinUnlock(name) {
+      const lock = locks.get(name);
+      locks.delete(name);
+      if (lock && lock.release) lock.release();
     },
     velmorinPrint(text) { $('output').textContent += text; },
     velmorinEnded(status) {
       running = false;
+      folder.claim(false);
       window.velmorinStatus = status;
       $('ended').hidden = false;
       $('again').focus();

@@ -44,7 +44,7 @@ def check(name, value, aim, unit):
 
 
 def transfer(site, build):
-    files = [f'{build}.html', f'{build}.js', f'{build}.wasm', f'{build}.data', 'page.js', 'page.css']
+    files = [f'{build}.html', f'{build}.js', f'{build}.wasm', f'{build}.data', 'folder.js', 'page.js', 'page.css']
     total = 0
     for name in files:
         with open(os.path.join(site, name), 'rb') as f:

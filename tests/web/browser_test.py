@@ -3,11 +3,15 @@
 through an input method, the page without storage plays and says so, a text added on the page
 is in IndexedDB within a second and there after a reload, a text chosen and typed into with
 its right and wrong characters judged on the canvas, a record set on a fast clock that survives
-a reload, the records taken out and put back, and the ending.
+a reload, the records taken out and put back, and the ending. Then two tabs of one build on
+one profile: a record set in each ends in one table, saved one tab at a time under the
+records' lock, a lock held elsewhere too long is given up, texts added in both are all kept and
+listed, and a browser that cannot lock between tabs runs the game in one tab only.
 
     browser_test.py SITE_FOLDER
 """
 import os
+import signal
 import sys
 import tempfile
 import time
@@ -40,6 +44,25 @@ STORED = ("new Promise(done => { const r = indexedDB.open('/play');"
           " r.onsuccess = () => { const t = r.result.transaction('FILE_DATA').objectStore('FILE_DATA');"
           " const g = t.get('/play/NAME'); g.onsuccess = () => done(g.result ? Array.from(new Uint8Array(g.result.contents)) : null);"
           " g.onerror = () => done(null); }; r.onerror = () => done(null); })")
+STOREDKEYS = ("new Promise(done => { const r = indexedDB.open('/play');"
+              " r.onsuccess = () => { const g = r.result.transaction('FILE_DATA').objectStore('FILE_DATA').getAllKeys();"
+              " g.onsuccess = () => done(g.result); }; })")
+RECORDSLOCK = 'velmorin:/play/test.lck'
+# Each Web Lock a tab asks for, with when (Date.now(), the same clock in every tab) it was
+# asked for, granted, let go, or given up.
+LOCKLOG = ("window.velmorinLockLog = [];"
+           " if (navigator.locks) { const request = navigator.locks.request.bind(navigator.locks);"
+           " navigator.locks.request = (name, options, callback) => {"
+           " const lock = { name, asked: Date.now() }; velmorinLockLog.push(lock);"
+           " const held = request(name, options, async granted => { lock.granted = Date.now();"
+           " try { return await callback(granted); } finally { lock.released = Date.now(); } });"
+           " held.catch(() => { lock.failed = Date.now(); }); return held; }; }")
+NOLOCKS = 'delete Navigator.prototype.locks;'
+# A tab that hears nothing of the others' stores (its channel takes no listener): only what it
+# finds under the lock tells it of them.
+DEAF = 'window.BroadcastChannel = class extends BroadcastChannel { set onmessage(listener) {} };'
+# The list of texts: its rows, the first one chosen.
+LISTROW = [(282, 162 + 18 * k, 392, 178 + 18 * k) for k in range(8)]
 
 
 def model(k):
@@ -77,9 +100,16 @@ def pagemessage(page, before=''):
                      what='a message on the page')
 
 
-def startrun(page, url, folder):
+def startrun(page, url, folder, name='ab'):
     """The one-character text added where it is missing and the page reloaded; a name, then
     测试, the list and Enter on its first text. Returns the main screen's pixels."""
+    main, listed = tolist(page, url, folder, name)
+    beginrun(page, listed)
+    return main
+
+
+def tolist(page, url, folder, name):
+    """startrun up to the list of texts: the main screen's pixels and the list's."""
     page.open(url)
     if not page.evaluate(f"FS.readdir('/play').includes('{SAME}.qv')"):
         path = os.path.join(folder, SAME + '.txt')
@@ -90,14 +120,19 @@ def startrun(page, url, folder):
         assert message.startswith(f'added {SAME}.qv'), message
         page.wait(f"({STORED.replace('NAME', SAME + '.qv')}).then(b => !!b)", what='the text in IndexedDB')
         page.open(url)
-    page.type('ab')
+    page.type(name)
     page.key('Enter', 'Enter', 13)  # the name
     settle(page)
     main = page.pixels()
     page.key('Enter', 'Enter', 13)  # 测试: the list of texts
     settle(page)
-    listed = page.pixels()
-    page.key('Enter', 'Enter', 13)  # its first text
+    return main, page.pixels()
+
+
+def beginrun(page, listed, enter=True):
+    """Enter on the list's first text, and the run it starts."""
+    if enter:
+        page.key('Enter', 'Enter', 13)
     # The first cell can carry the blinking mark of the place to type (velmorin-uc).
     deadline = time.time() + 5
     while True:
@@ -108,7 +143,6 @@ def startrun(page, url, folder):
         assert time.time() < deadline, 'the model line is the chosen text\'s, one character thirty times'
         time.sleep(0.1)
     assert region(listed, model(1)) != cells[1], 'the run has started'
-    return main
 
 
 def judged(page, url, folder):
@@ -132,21 +166,31 @@ def judged(page, url, folder):
     assert count(before, model(0), LIGHTBLUE) > 20, 'the first stays judged right'
 
 
-def recordsurvives(page, url, folder):
-    main = startrun(page, url + f'?clockrate={FASTCLOCK}', folder)
+def typerecord(pages):
+    """Into each run started, enough right characters for a speed above the default table's 30
+    a minute over ten minutes and a little more, a line at a time; then each run's quit dialog."""
     started = time.time()
-    assert stored(page, 'test.dat') is None, 'no records yet'
-    # Enough right characters for a speed above the default table's 30 a minute over ten
-    # minutes and a little more, a line at a time.
-    for _ in range(14):
-        page.call('Input.insertText', text=SAME * 30)
+    for page in pages:
+        for _ in range(14):
+            page.call('Input.insertText', text=SAME * 30)
     typed = time.time() - started
     assert typed * FASTCLOCK < 590, f'typing took {typed:.1f} s, too long for the clock'
     time.sleep(max(0, 640 / FASTCLOCK - typed))
-    page.key('Escape', 'Escape', 27)  # the quit dialog
-    settle(page)
+    for page in pages:
+        page.key('Escape', 'Escape', 27)
+    settle(pages[0])
+
+
+def endrun(page):
     page.key('Tab', 'Tab', 9)         # 继续测试 to 不玩了
     page.key('Enter', 'Enter', 13)    # the run ends: its record, then the leaderboard
+
+
+def recordsurvives(page, url, folder):
+    main = startrun(page, url + f'?clockrate={FASTCLOCK}', folder)
+    assert stored(page, 'test.dat') is None, 'no records yet'
+    typerecord([page])
+    endrun(page)
     records = page.wait("(() => { try { return Array.from(FS.readFile('/play/test.dat')); }"
                         " catch (e) { return null; } })()", what='the records file')
     records = bytes(records)
@@ -270,6 +314,151 @@ def addedtextsurvives(page, url, folder):
     assert page.evaluate(f"FS.readdir('/play').includes('{name}.qv')"), 'the text is there after a reload'
 
 
+def names(records):
+    return [records[9 * place:9 * place + 9].split(b'\0')[0] for place in range(3)]
+
+
+def locks(page):
+    return [lock for lock in page.evaluate('velmorinLockLog') if lock['name'] == RECORDSLOCK]
+
+
+def holdlock(page, url, millis):
+    """The records' lock taken from a page of the site that runs no game, held for a while."""
+    page.call('Page.navigate', url=url + 'index.html')
+    page.wait("document.readyState === 'complete'", what='the front page')
+    page.evaluate(f"new Promise(held => navigator.locks.request('{RECORDSLOCK}',"
+                  f" () => {{ held(); return new Promise(done => setTimeout(done, {millis})); }}))")
+
+
+def recordsfromtwotabs(browser, url, folder):
+    tabs = [browser.page() for _ in range(2)]
+    holder = browser.page()
+    try:
+        for tab in tabs:
+            tab.call('Page.addScriptToEvaluateOnNewDocument', source=LOCKLOG)
+        tabs[1].call('Page.addScriptToEvaluateOnNewDocument', source=DEAF)
+        # Both read the table at their start, before either has a record; their runs start together.
+        listed = [tolist(tab, url + f'?clockrate={FASTCLOCK}', folder, name)[1] for tab, name in zip(tabs, ('ta', 'tb'))]
+        for tab in tabs:
+            tab.key('Enter', 'Enter', 13)
+        for tab, before in zip(tabs, listed):
+            beginrun(tab, before, enter=False)
+        typerecord(tabs)
+        # The two saves wait for the lock together, and take it one after the other: the first
+        # tab's first, as it asked first.
+        holdlock(holder, url[:url.rindex('/') + 1], 1000)
+        endrun(tabs[0])
+        tabs[0].wait(f"velmorinLockLog.some(l => l.name === '{RECORDSLOCK}')", what='the first tab asking for the lock')
+        endrun(tabs[1])
+        for tab in tabs:
+            tab.wait(f"velmorinLockLog.some(l => l.name === '{RECORDSLOCK}' && l.released)", what='the save under the lock')
+        (first,), (second,) = (locks(tab) for tab in tabs)
+        for lock in (first, second):
+            assert lock['granted'] - lock['asked'] > 500, ('each save waited for the lock', lock)
+        assert second['granted'] >= first['released'], ('one save at a time', first, second)
+        print(f'    the locked saves held the lock {first["released"] - first["granted"]} and'
+              f' {second["released"] - second["granted"]} ms', flush=True)
+        records = stored(tabs[0], 'test.dat')
+        assert sorted(names(records)[:2]) == [b'ta', b'tb'], names(records)
+        assert not [key for key in tabs[0].evaluate(STOREDKEYS) if key.endswith('.$$$')], 'no unique file is left stored'
+        # The tab that saved first hears of the other's save; either has the table after a reload.
+        for tab in tabs:
+            tab.wait(f"(b => b.length === 60 && b.every((x, i) => x === {list(records)}[i]))"
+                     "(FS.readFile('/play/test.dat'))", timeout=2, what='the other tab\'s save in the folder')
+        tabs[0].open(url)
+        assert bytes(tabs[0].evaluate("Array.from(FS.readFile('/play/test.dat'))")) == records, 'the reloaded page has both'
+    finally:
+        for page in tabs + [holder]:
+            page.close()
+
+
+def locktimesout(browser, url, folder):
+    tab, holder = browser.page(), browser.page()
+    try:
+        tab.call('Page.addScriptToEvaluateOnNewDocument', source=LOCKLOG)
+        startrun(tab, url + f'?clockrate={FASTCLOCK}', folder, 'tc')
+        typerecord([tab])
+        holdlock(holder, url[:url.rindex('/') + 1], 8000)
+        endrun(tab)
+        # The program waits about three seconds for the lock, then saves as the tab has the table.
+        tab.wait(f"velmorinLockLog.some(l => l.name === '{RECORDSLOCK}' && l.failed)", timeout=6, what='the lock given up')
+        (lock,) = locks(tab)
+        assert 'granted' not in lock and 2500 < lock['failed'] - lock['asked'] < 4500, lock
+        tab.wait(f"({STORED.replace('NAME', 'test.dat')}).then(b => b && [0, 9, 18].some(i => b[i] === 116 && b[i + 1] === 99 && !b[i + 2]))",
+                 timeout=3, what='the record saved all the same')
+    finally:
+        for page in (tab, holder):
+            page.close()
+
+
+def showlist(page):
+    page.type('ab')
+    page.key('Enter', 'Enter', 13)  # the name
+    settle(page)
+    page.key('Enter', 'Enter', 13)  # 测试: the list of texts
+    settle(page)
+    return page.pixels()
+
+
+def addtext(page, folder, name):
+    path = os.path.join(folder, name + '.txt')
+    with open(path, 'wb') as f:
+        f.write(TEXT)
+    shown = page.evaluate("document.getElementById('message').textContent")
+    choosefile(page, '#textfile', path)
+    message = pagemessage(page, shown)
+    assert message.startswith(f'added {name}.qv'), message
+    page.wait(f"({STORED.replace('NAME', name + '.qv')}).then(b => !!b)", timeout=2, what='the text in IndexedDB')
+
+
+def textsfromtwotabs(browser, url, folder):
+    # The first tab's text sorts before every other, the second's after those the list shows.
+    first, second = browser.page(), browser.page()
+    try:
+        first.open(url)
+        second.open(url)
+        before = showlist(second)
+        addtext(first, folder, 'aa')
+        addtext(second, folder, '座谈')
+        assert stored(second, 'aa.qv') == stored(first, 'aa.qv') is not None, 'the first tab\'s text is kept'
+        first.wait("FS.readdir('/play').includes('座谈.qv')", timeout=2, what='the first tab hearing of the other\'s text')
+        second.open(url)
+        after = showlist(second)
+        assert region(after, LISTROW[0]) != region(before, LISTROW[0]), 'a text before all the others'
+        for k in range(1, 7):
+            assert region(after, LISTROW[k + 1]) == region(before, LISTROW[k]), ('the others a row lower', k)
+    finally:
+        first.close()
+        second.close()
+
+
+def onetabwithoutlocks(browser, url):
+    first, second = browser.page(), browser.page()
+    try:
+        first.open(url, before=NOLOCKS)
+        assert first.evaluate("document.getElementById('elsewhere').hidden"), 'the first tab runs'
+        second.call('Page.addScriptToEvaluateOnNewDocument', source=NOLOCKS)
+        second.call('Page.navigate', url=url)
+        note = second.wait("(note => note && !note.hidden && note.textContent)(document.getElementById('elsewhere'))",
+                           what='the note of the other tab')
+        assert 'open in another tab' in note, note
+        time.sleep(1)
+        assert second.evaluate('Module.velmorinFrames') == 0 and not second.evaluate('Module.calledRun'), \
+            'the second tab does not run the game'
+        settle(first)
+        empty = region(first.pixels(), LETTERS)
+        first.type('ab')
+        settle(first)
+        assert region(first.pixels(), LETTERS) != empty, 'the first tab plays on'
+        # Once the first tab is closed, the other runs the game.
+        first.close()
+        second.open(url)
+        assert second.evaluate("document.getElementById('elsewhere').hidden"), 'the second tab runs'
+    finally:
+        first.close()
+        second.close()
+
+
 def ending(page, url):
     page.open(url)
     page.type('ab')
@@ -284,38 +473,50 @@ def ending(page, url):
 
 
 def main():
+    # Ended from outside, the suite still closes its browsers and their profiles.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     site = cdp.Site(sys.argv[1])
     only = sys.argv[2:]  # test names to run, all when none
     failed = passed = 0
+    # Each group on a fresh profile of its own: the records start from the default. The tests of
+    # one page get it and the test's folder where they need one; those of tabs, the browser.
+    groups = [
+        ('page', (('NameEntryTakesLettersAndAnInputMethodsText', namedtyping, False),
+                  ('WithoutStorageItPlaysAndWarns', nostorage, False),
+                  ('AnAddedTextIsStoredAndSurvivesAReload', addedtextsurvives, True),
+                  ('ARightAndAWrongCharacterAreJudgedOnTheCanvas', judged, True),
+                  ('ARecordSetOnAFastClockSurvivesAReload', recordsurvives, True),
+                  ('RecordsGoOutAndComeBackThroughThePage', recordsdownup, True),
+                  ('TheEndingIsShownOnThePage', ending, False))),
+        ('tabs', (('RecordsSetInTwoTabsAreBothKept', recordsfromtwotabs, True),
+                  ('ALockHeldElsewhereTooLongIsGivenUp', locktimesout, True),
+                  ('TextsAddedInTwoTabsAreBothKeptAndListed', textsfromtwotabs, True),
+                  ('WithoutLocksASecondTabDoesNotRun', onetabwithoutlocks, False))),
+    ]
     try:
         with tempfile.TemporaryDirectory() as folder:
             for build in ('hz', 'uc'):
-                browser = cdp.Browser()  # a fresh profile: the records start from the default
-                try:
-                    for name, test in (('NameEntryTakesLettersAndAnInputMethodsText', namedtyping),
-                                       ('WithoutStorageItPlaysAndWarns', nostorage),
-                                       ('AnAddedTextIsStoredAndSurvivesAReload', addedtextsurvives),
-                                       ('ARightAndAWrongCharacterAreJudgedOnTheCanvas', judged),
-                                       ('ARecordSetOnAFastClockSurvivesAReload', recordsurvives),
-                                       ('RecordsGoOutAndComeBackThroughThePage', recordsdownup),
-                                       ('TheEndingIsShownOnThePage', ending)):
-                        if only and name not in only:
-                            continue
-                        page = browser.page()
-                        try:
-                            if test in (namedtyping, nostorage, ending):
-                                test(page, site.url + build + '.html')
-                            else:
-                                test(page, site.url + build + '.html', folder)
-                            passed += 1
-                            print(f'[ OK ] Browser.{name} ({build})', flush=True)
-                        except Exception as e:  # a failed check or a page that broke
-                            failed += 1
-                            print(f'[FAIL] Browser.{name} ({build}): {e!r}', flush=True)
-                        finally:
-                            page.close()
-                finally:
-                    browser.close()
+                url = site.url + build + '.html'
+                for kind, tests in groups:
+                    tests = [test for test in tests if not only or test[0] in only]
+                    if not tests:
+                        continue
+                    browser = cdp.Browser()
+                    try:
+                        for name, test, infolder in tests:
+                            page = browser.page() if kind == 'page' else None
+                            try:
+                                test(page or browser, url, *([folder] if infolder else []))
+                                passed += 1
+                                print(f'[ OK ] Browser.{name} ({build})', flush=True)
+                            except Exception as e:  # a failed check or a page that broke
+                                failed += 1
+                                print(f'[FAIL] Browser.{name} ({build}): {e!r}', flush=True)
+                            finally:
+                                if page:
+                                    page.close()
+                    finally:
+                        browser.close()
     finally:
         site.close()
     print(f'{passed} passed, {failed} failed')

@@ -6,6 +6,7 @@ import http.server
 import json
 import os
 import shutil
+import signal
 import subprocess
 import tempfile
 import threading
@@ -39,27 +40,36 @@ class Browser:
         self.process = subprocess.Popen(
             ['chromium-headless-shell', '--remote-debugging-port=0', f'--user-data-dir={self.profile}',
              '--no-sandbox', '--no-first-run', '--disable-gpu', 'about:blank'],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        port_file = os.path.join(self.profile, 'DevToolsActivePort')
-        for _ in range(200):
-            if os.path.exists(port_file) and open(port_file).read().count('\n') >= 1:
-                break
-            time.sleep(0.05)
-        self.port = int(open(port_file).read().split('\n')[0])
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+        try:
+            port_file = os.path.join(self.profile, 'DevToolsActivePort')
+            for _ in range(200):
+                if os.path.exists(port_file) and open(port_file).read().count('\n') >= 1:
+                    break
+                time.sleep(0.05)
+            self.port = int(open(port_file).read().split('\n')[0])
+        except Exception:
+            self.close()
+            raise
 
     def page(self):
         request = urllib.request.Request(f'http://127.0.0.1:{self.port}/json/new?about:blank', method='PUT')
         target = json.load(urllib.request.urlopen(request))
-        return Page(target['webSocketDebuggerUrl'])
+        return Page(target['webSocketDebuggerUrl'], f'http://127.0.0.1:{self.port}/json/close/{target["id"]}')
 
     def close(self):
-        self.process.kill()
+        # Its own process group: the renderers and helpers it started end with it.
+        try:
+            os.killpg(self.process.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
         self.process.wait()
         shutil.rmtree(self.profile, ignore_errors=True)
 
 
 class Page:
-    def __init__(self, url):
+    def __init__(self, url, closer):
+        self.closer = closer  # the browser's address that closes the tab
         self.socket = websocket.create_connection(url, timeout=30, suppress_origin=True)
         self.next = 0
         self.events = []
@@ -131,4 +141,9 @@ class Page:
         return [[tuple(raw[(y * 640 + x) * 3:(y * 640 + x) * 3 + 3]) for x in range(640)] for y in range(480)]
 
     def close(self):
+        """The tab closed, so that its game stops and its storage and locks are let go."""
         self.socket.close()
+        try:
+            urllib.request.urlopen(self.closer, timeout=5).read()
+        except OSError:
+            pass  # the browser is gone already

@@ -47,6 +47,12 @@ STORED = ("new Promise(done => { const r = indexedDB.open('/play');"
 STOREDKEYS = ("new Promise(done => { const r = indexedDB.open('/play');"
               " r.onsuccess = () => { const g = r.result.transaction('FILE_DATA').objectStore('FILE_DATA').getAllKeys();"
               " g.onsuccess = () => done(g.result); }; })")
+# A file put into IndexedDB as the page stores it.
+PUTSTORED = ("new Promise(done => { const r = indexedDB.open('/play');"
+             " r.onsuccess = () => { const t = r.result.transaction('FILE_DATA', 'readwrite');"
+             " t.objectStore('FILE_DATA').put({ timestamp: new Date(), mode: 33206, contents: new Uint8Array(BYTES) },"
+             " '/play/NAME'); t.oncomplete = () => done(true); }; })")
+HISTORY = b'start,name,build,text,seconds,right,wrong,backspaces,speed,accuracy,keys,method,missed\n'
 RECORDSLOCK = 'velmorin:/play/test.lck'
 # Each Web Lock a tab asks for, with when (Date.now(), the same clock in every tab) it was
 # asked for, granted, let go, or given up.
@@ -337,7 +343,10 @@ def recordsfromtwotabs(browser, url, folder):
         for tab in tabs:
             tab.call('Page.addScriptToEvaluateOnNewDocument', source=LOCKLOG)
         tabs[1].call('Page.addScriptToEvaluateOnNewDocument', source=DEAF)
-        # Both read the table at their start, before either has a record; their runs start together.
+        # A history kept from before, as the page stores a file; then both read the table at
+        # their start, before either has a record, and their runs start together.
+        tabs[0].open(url)
+        tabs[0].evaluate(PUTSTORED.replace('NAME', 'history.csv').replace('BYTES', repr(list(HISTORY))))
         listed = [tolist(tab, url + f'?clockrate={FASTCLOCK}', folder, name)[1] for tab, name in zip(tabs, ('ta', 'tb'))]
         for tab in tabs:
             tab.key('Enter', 'Enter', 13)
@@ -365,8 +374,18 @@ def recordsfromtwotabs(browser, url, folder):
         for tab in tabs:
             tab.wait(f"(b => b.length === 60 && b.every((x, i) => x === {list(records)}[i]))"
                      "(FS.readFile('/play/test.dat'))", timeout=2, what='the other tab\'s save in the folder')
+        # The leaderboards' OK ends the runs: each appends to the history, with no lock.
+        for tab in tabs:
+            settle(tab)
+            tab.key('Enter', 'Enter', 13)
+        tabs[0].wait(f"({STORED.replace('NAME', 'history.csv')}).then(b => b &&"
+                     " ['ta', 'tb'].every(name => new TextDecoder().decode(new Uint8Array(b)).includes(`,${name},`)))",
+                     timeout=3, what='both runs in the stored history')
+        history = stored(tabs[0], 'history.csv')
+        assert history.startswith(HISTORY) and history.count(b'\n') == 3, history
         tabs[0].open(url)
         assert bytes(tabs[0].evaluate("Array.from(FS.readFile('/play/test.dat'))")) == records, 'the reloaded page has both'
+        assert bytes(tabs[0].evaluate("Array.from(FS.readFile('/play/history.csv'))")) == history, 'and both runs'
     finally:
         for page in tabs + [holder]:
             page.close()

@@ -6,7 +6,9 @@
 const velmorinFolder = (function () {
   const PLAY = '/play', STORE = 'FILE_DATA', VERSION = 21;
   const channel = typeof BroadcastChannel === 'function' ? new BroadcastChannel('velmorin:' + PLAY) : null;
-  const seen = new Map();  // each stored file's timestamp (ms) as this tab last had it
+  // Each stored file as this tab last stored it or brought it in: its timestamp (ms), its size,
+  // and the folder's file's time then, which tells whether the program changed it since.
+  const seen = new Map();
   let db = null;
   let claimed = false;     // this tab runs the game: it answers a tab that asks
   let heard = null;        // while this tab asks: called when another answers
@@ -36,13 +38,34 @@ const velmorinFolder = (function () {
     });
   }
   const ours = path => typeof path === 'string' && path.startsWith(PLAY + '/');
-  const newer = (stamp, path) => !(stamp <= seen.get(path));
+  const newer = (stamp, path) => !seen.has(path) || stamp > seen.get(path).stamp;
+  function modified(path) {
+    try { return +FS.stat(path).mtime; } catch (e) { return null; }
+  }
+  // Whether the program changed the folder's file since this tab last stored it or brought it
+  // in: then that change is stored next, and what another tab stored is not put over it.
+  function changedhere(path) {
+    const at = modified(path);
+    return at !== null && (!seen.has(path) || at !== seen.get(path).modified);
+  }
+  function startswith(bytes, start, length) {
+    if (bytes.length < length || start.length < length) return false;
+    for (let i = 0; i < length; ++i) if (bytes[i] !== start[i]) return false;
+    return true;
+  }
+  function joined(first, second) {
+    const bytes = new Uint8Array(first.length + second.length);
+    bytes.set(first);
+    bytes.set(second, first.length);
+    return bytes;
+  }
 
   function putlocal(path, value) {
     if (FS.isDir(value.mode)) FS.mkdirTree(path, value.mode);
     else FS.writeFile(path, value.contents, { canOwn: true });
     FS.chmod(path, value.mode);
     FS.utime(path, +value.timestamp, +value.timestamp);
+    seen.set(path, { stamp: +value.timestamp, size: value.contents ? value.contents.length : 0, modified: modified(path) });
   }
 
   // The database, or null when the browser gives none: a sandboxed frame throws, a refusing
@@ -77,9 +100,7 @@ const velmorinFolder = (function () {
       const transaction = db.transaction(STORE, 'readonly');
       await each(transaction.objectStore(STORE).openCursor(), cursor => {
         const path = cursor.key;
-        if (!ours(path)) return;
-        putlocal(path, cursor.value);
-        seen.set(path, +cursor.value.timestamp);
+        if (ours(path)) putlocal(path, cursor.value);
       });
       return true;
     } catch (e) {
@@ -93,28 +114,45 @@ const velmorinFolder = (function () {
   async function store(names) {
     const transaction = db.transaction(STORE, 'readwrite');
     const files = transaction.objectStore(STORE);
-    const stamps = new Map();
+    const made = new Map();  // each file's entry as stored (null: removed), from the folder's bytes
     for (const name of names) {
       const path = PLAY + '/' + name;
       let stat = null;
       try { stat = FS.stat(path); } catch (e) { /* removed */ }
       if (!stat) {
         files.delete(path);
-        stamps.set(path, null);
+        made.set(path, null);
       } else if (FS.isFile(stat.mode)) {
-        // Later than the store this tab last had, even within one millisecond: the other tabs
-        // tell stores apart by their timestamps alone.
-        const stamp = Math.max(Date.now(), (seen.get(path) || 0) + 1);
-        files.put({ timestamp: new Date(stamp), mode: stat.mode, contents: FS.readFile(path) }, path);
-        stamps.set(path, stamp);
+        const bytes = FS.readFile(path), had = seen.get(path);
+        const entry = { timestamp: null, mode: stat.mode, contents: bytes };
+        made.set(path, { entry, bytes, modified: +stat.mtime });
+        files.get(path).onsuccess = event => {
+          const stored = event.target.result, before = stored ? +stored.timestamp : 0;
+          // Another tab added to the end of a file that this tab too only added to (the run
+          // history, which no lock guards): both additions are kept.
+          if (stored && had && before !== had.stamp && startswith(stored.contents, bytes, had.size))
+            entry.contents = joined(stored.contents, bytes.subarray(had.size));
+          // Later than the store before, even within one millisecond: the tabs tell stores
+          // apart by their timestamps alone.
+          entry.timestamp = new Date(Math.max(Date.now(), before + 1));
+          files.put(entry, path);
+        };
       }
     }
     await finished(transaction);
-    for (const [path, stamp] of stamps) {
-      if (stamp === null) seen.delete(path);
-      else seen.set(path, stamp);
+    for (const [path, file] of made) {
+      if (!file) {
+        seen.delete(path);
+        continue;
+      }
+      let at = file.modified;
+      if (file.entry.contents !== file.bytes && modified(path) === at) {
+        FS.writeFile(path, file.entry.contents);
+        at = modified(path);
+      }
+      seen.set(path, { stamp: +file.entry.timestamp, size: file.entry.contents.length, modified: at });
     }
-    if (channel) channel.postMessage({ stored: [...stamps.keys()] });
+    if (channel) channel.postMessage({ stored: [...made.keys()] });
   }
 
   // These files as the database has them, into the folder where another tab stored them after
@@ -123,9 +161,9 @@ const velmorinFolder = (function () {
     const files = db.transaction(STORE, 'readonly').objectStore(STORE);
     await Promise.all(paths.filter(ours).map(async path => {
       const value = await answer(files.get(path));
+      if (changedhere(path)) return;
       if (value && newer(+value.timestamp, path)) {
         putlocal(path, value);
-        seen.set(path, +value.timestamp);
       } else if (!value && seen.has(path)) {
         seen.delete(path);
         try { FS.unlink(path); } catch (e) { /* not in the folder */ }

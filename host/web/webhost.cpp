@@ -1,4 +1,5 @@
-// The browser host: input into the pacing core, changed parts onto the canvas, saves, the wait.
+// The browser host: input into the pacing core, changed parts onto the canvas, saves, the locks
+// between tabs, the wait.
 #include "host/web/webhost.h"
 
 #include <emscripten.h>

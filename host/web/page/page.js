@@ -1,5 +1,6 @@
 // The page around the game: the canvas the host draws into, keys, the input method's text and
-// the pointer into the program, the play folder in IndexedDB, the player's files, the ending.
+// the pointer into the program, the play folder's saves and locks (folder.js keeps it in
+// IndexedDB), the player's files, the ending.
 'use strict';
 (function () {
   const $ = id => document.getElementById(id);

@@ -64,6 +64,13 @@ class Browser:
         except ProcessLookupError:
             pass
         self.process.wait()
+        # The others end a moment later; the profile goes once none of them can write to it.
+        for _ in range(200):
+            try:
+                os.killpg(self.process.pid, 0)
+            except ProcessLookupError:
+                break
+            time.sleep(0.02)
         shutil.rmtree(self.profile, ignore_errors=True)
 
 

@@ -217,6 +217,8 @@ reading readhistory(std::string_view bytes) {
         if (first && !header) out.warnings.push_back("line 1: the history's header is missing");
         first = false;
         if (header) continue;
+        // The game may end a line that another game was still appending with an empty one.
+        if (rec.damage.empty() && rec.fields.size() == 1 && rec.fields[0].empty()) continue;
         if (!rec.damage.empty()) {
             out.warnings.push_back(where + rec.damage);
             continue;

@@ -73,7 +73,6 @@ TEST(HistoryRead, SkipsEachDamagedOrForeignLineSayingWhy) {
         {"TooFewFields", "2026-07-01 20:15:00,小明,hz,一杯清茶.qv,603,850,7,4,85,98,3087,pinyin\n",
          "line 2 skipped: 12 fields, not 13"},
         {"TooManyFields", goodline(12, "a/b,c"), "line 2 skipped: 14 fields, not 13"},
-        {"EmptyLine", "\n", "line 2 skipped: 1 field, not 13"},
         {"Words", "this is not a history\n", "line 2 skipped: 1 field, not 13"},
         {"Letters", goodline(5, "85O"), "line 2 skipped: right is \"85O\", not a whole number"},
         {"Negative", goodline(6, "-1"), "line 2 skipped: wrong is \"-1\", not a whole number"},
@@ -141,6 +140,11 @@ TEST(HistoryRead, WantsTheHeaderFirstAndPassesOverItsRepeats) {
     const history::reading twice = history::readhistory(HEADER + goodline() + HEADER + goodline());
     EXPECT_TRUE(twice.warnings.empty());
     EXPECT_EQ(twice.runs.size(), 2u);
+    // An empty line is what the game leaves when it ends a line another game was still
+    // appending: no run, and nothing to warn of.
+    const history::reading gap = history::readhistory(HEADER + goodline() + "\n" + goodline());
+    EXPECT_TRUE(gap.warnings.empty());
+    EXPECT_EQ(gap.runs.size(), 2u);
     const history::reading marked = history::readhistory("\xEF\xBB\xBF" + HEADER + goodline());
     EXPECT_TRUE(marked.warnings.empty());
     EXPECT_EQ(marked.runs.size(), 1u);

@@ -89,7 +89,7 @@ bool type(const ime::Api& api, ime::Engine* engine, const std::string& names) {
 
 codebook readings(const std::string& dictionary) {
     std::ifstream in(STAGE / (dictionary + ".dict.yaml"));
-    std::map<std::string, std::vector<std::pair<long, std::string>>> weighted;
+    std::map<std::string, std::vector<std::pair<double, std::string>>> weighted;
     bool entries = false;
     for (std::string line; std::getline(in, line);) {
         if (!entries) {
@@ -99,7 +99,7 @@ codebook readings(const std::string& dictionary) {
         if (line.empty() || line[0] == '#') continue;
         std::istringstream fields(line);
         std::string text, code;
-        long weight = 0;
+        double weight = 0;  // fractional: the readings added from Unihan weigh far below 1
         std::getline(fields, text, '\t');
         std::getline(fields, code, '\t');
         fields >> weight;

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The browser host's figures, in headless Chromium on the built site: the bytes a player
-downloads, gzipped, per build; the time from navigation to the first frame with the files in
+downloads, gzipped, per build, and those the history adds when it is first opened; the time from navigation to the first frame with the files in
 the browser's cache; the time from each key or input event to the canvas change that shows
 it; and the CPU the browser's processes use while the page waits at the name entry and in a
 running test. Prints each figure against its aim; exits 1 when one misses.
@@ -44,7 +44,10 @@ def check(name, value, aim, unit):
 
 
 def transfer(site, build):
-    files = [f'{build}.html', f'{build}.js', f'{build}.wasm', f'{build}.data', 'folder.js', 'page.js', 'page.css']
+    return gzipped(site, [f'{build}.html', f'{build}.js', f'{build}.wasm', f'{build}.data', 'folder.js', 'page.js', 'page.css'])
+
+
+def gzipped(site, files):
     total = 0
     for name in files:
         with open(os.path.join(site, name), 'rb') as f:
@@ -119,6 +122,7 @@ def letters(page):
 def bench(site, build):
     print(f'velmorin-{build}', flush=True)
     check('transfer, gzipped', transfer(site.folder, build), 500 if build == 'hz' else None, 'KB')
+    check('the history when opened, gzipped', gzipped(site.folder, ['history.js', 'historylib.js', 'historylib.wasm']), None, 'KB')
     browser = cdp.Browser()
     try:
         page = browser.page()

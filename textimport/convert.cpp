@@ -247,4 +247,12 @@ size_t modelcharacters(std::string_view gb) {
     return size_t(std::count_if(used.begin(), used.end(), [](char b) { return uint8_t(b) >= 0xA0; })) / 2;
 }
 
+std::optional<std::string> practiceutf8(std::string_view gb) {
+    const reading r = readtext(gb.substr(0, gb.find('\x1A')), source::gb18030);
+    if (!r.ok) return std::nullopt;
+    std::string utf8;
+    for (const char32_t c : r.text) codec::appendutf8(utf8, c);
+    return utf8;
+}
+
 }  // namespace textimport

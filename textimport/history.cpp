@@ -292,6 +292,8 @@ std::string codelength(const run& r) {
     return twodecimals(double(*r.keys) / double(entries));
 }
 
+size_t averagewindow(size_t runs) { return runs < 5 ? runs : std::clamp<size_t>(runs / 20, 5, 100); }
+
 std::string shareline(const run& r) {
     return "速度 " + std::to_string(r.speed) + " 字/分 击键 " + keyrate(r) + " 码长 " + codelength(r) + " 回改 " +
            std::to_string(r.backspaces) + " 正确率 " + std::to_string(r.accuracy) + "% 用时 " + clock(r.seconds) + " 《" +

@@ -65,13 +65,43 @@ std::string shareline(const run& r);
 // Columns a text takes on a terminal: two for CJK characters.
 size_t displaywidth(std::string_view utf8);
 
+// The columns of the tables in the order shown, and a run's cell in each: the start to the
+// minute (without its year when `shortdate`), the text as shown, the time and the figures.
+enum column { STARTED, TEXT, TIME, SPEED, ACCURACY, KEYRATE, CODELENGTH, BACKSPACES, COLUMNS };
+std::string cell(const run& r, column c, bool shortdate = false);
+
+// The best run of each text, the fastest first: its highest speed, the first run to reach it.
+std::vector<const run*> bestruns(const std::vector<const run*>& runs);
+
+// All the runs together: their texts, seconds of practice, characters typed, right and wrong.
+struct totals {
+    size_t runs = 0, texts = 0;
+    uint64_t seconds = 0, typed = 0, right = 0;
+};
+totals total(const std::vector<const run*>& runs);
+// Hours:minutes:seconds, or minutes:seconds under an hour.
+std::string duration(uint64_t seconds);
+
 // The runs (oldest first) as a table of at most `width` columns: less important columns are
 // dropped and long names cut before anything wraps.
 std::string table(const std::vector<const run*>& rows, size_t width);
 
+// Runs the table of the latest shows, unless asked for all.
+constexpr size_t LATEST_SHOWN = 20;
+
 // What "velmorin history" prints: the latest runs (`latest` of them, all when 0), the best run
 // of each text, the totals.
 std::string report(const std::vector<const run*>& runs, size_t latest, size_t width);
+
+// The runs a picture's moving average takes together, for `runs` runs in all.
+size_t averagewindow(size_t runs);
+
+// "add --weak": the latest runs it looks at, the fewest different characters missed in them
+// that it makes a text of, about how long that text is, and its name unless given another.
+constexpr size_t WEAK_RUNS = 100, WEAK_FEWEST = 20, WEAK_LENGTH = 3000;
+constexpr std::string_view WEAK_NAME = "weak";
+// The latest `n` of the runs by when they began, oldest first.
+std::vector<const run*> latest(const std::vector<run>& runs, size_t n);
 
 // The Chinese characters (GB2312's levels, not marks or letters) missed in these runs, most
 // often first, with how often.
@@ -90,5 +120,13 @@ struct weak {
     std::vector<bool> found;    // whether some sentence holds it
 };
 weak weaktext(const std::vector<missedcount>& missed, const std::vector<std::string>& texts, size_t length = 3000);
+
+// What the report of such a text names: the first `named` of the most missed, each as
+// "character times missed/times in the text", and the characters that no text holds.
+struct weaknames {
+    std::string most, absent;
+    size_t absents = 0;
+};
+weaknames weaknamed(const std::vector<missedcount>& missed, const weak& made, size_t named = 10);
 
 }  // namespace history

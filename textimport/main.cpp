@@ -18,10 +18,8 @@
 #include <vector>
 
 #include "codec/gb2312.h"
-#include "codec/utf8.h"
 #include "textimport/history.h"
 #include "textimport/plot.h"
-#include "textimport/read.h"
 #include "textimport/textimport.h"
 
 namespace {
@@ -32,11 +30,7 @@ constexpr size_t INPUT_LIMIT = 16 << 20;  // far more than a practice text needs
 constexpr size_t GAME_TEXTS = 100;         // the game's list holds the first hundred
 
 constexpr size_t HISTORY_LIMIT = 256 << 20;  // some million runs
-constexpr size_t LATEST_SHOWN = 20;
-constexpr size_t WEAK_RUNS = 100, WEAK_FEWEST = 20, WEAK_LENGTH = 3000;
-constexpr size_t WEAK_NAMED = 10;  // missed characters the report names
 const char* const HISTORY = "history.csv";
-const char* const WEAK_NAME = "weak";
 
 const char* const USAGE =
     "usage: velmorin add FILE... [--name NAME] [--force] [--fullwidth] [--skip] [--from ENC]\n"
@@ -266,13 +260,9 @@ std::vector<gametext> gametexts(const std::string& folder, std::error_code& ec) 
          it.increment(ec)) {
         const std::string host = it->path().filename().string();
         std::error_code sec;
-        if (host[0] == '.' || !std::filesystem::is_regular_file(it->path(), sec)) continue;
-        const auto gb = codec::utf8togb(host);  // the name as the game holds it
-        const std::string name = gb.value_or(host);
-        std::string extension = name.size() > 3 ? name.substr(name.size() - 3) : "";
-        std::transform(extension.begin(), extension.end(), extension.begin(), [](char c) { return char(std::tolower(uint8_t(c))); });
-        if (extension != ".qv" || name.size() > 79) continue;
-        texts.push_back({name, host, gb.has_value()});
+        const std::optional<std::string> name = textimport::listedname(host);
+        if (!name || !std::filesystem::is_regular_file(it->path(), sec)) continue;
+        texts.push_back({*name, host, codec::utf8togb(host).has_value()});
     }
     std::sort(texts.begin(), texts.end(), [](const gametext& a, const gametext& b) { return a.gb < b.gb; });
     return texts;
@@ -483,7 +473,7 @@ int showhistory(const historyrequest& request) {
         std::printf("drew %zu %s into %s\n", runs.size(), runs.size() == 1 ? "run" : "runs", request.plot.c_str());
         return 0;
     }
-    const std::string report = history::report(runs, request.all ? 0 : LATEST_SHOWN, terminalwidth());
+    const std::string report = history::report(runs, request.all ? 0 : history::LATEST_SHOWN, terminalwidth());
     std::fwrite(report.data(), 1, report.size(), stdout);
     return 0;
 }
@@ -498,32 +488,28 @@ std::vector<std::string> sourcetexts(const addrequest& request, const std::strin
         for (const gametext& t : gametexts(folder, ec)) {
             if (folder == request.folder && t.host == leaveout) continue;
             const fileread file = readfile((std::filesystem::path(folder) / t.host).string());
-            const std::string_view bytes = std::string_view(file.bytes).substr(0, file.bytes.find('\x1A'));
-            const textimport::reading read = textimport::readtext(bytes, textimport::source::gb18030);
-            if (!file.error.empty() || !read.ok) continue;
-            std::string utf8;
-            for (const char32_t c : read.text) codec::appendutf8(utf8, c);
-            texts.push_back(std::move(utf8));
+            std::optional<std::string> utf8 = textimport::practiceutf8(file.bytes);
+            if (!file.error.empty() || !utf8) continue;
+            texts.push_back(std::move(*utf8));
         }
     }
     return texts;
 }
 
 int addweak(const addrequest& request, int folder) {
-    const textimport::textname name = textimport::nametext(request.named ? request.name : WEAK_NAME);
+    const textimport::textname name = textimport::nametext(request.named ? request.name : std::string(history::WEAK_NAME));
     if (const int refused = checkname(request, folder, "--weak", name, {})) return refused;
     const loadedhistory loaded = loadhistory(request.folder);
     if (loaded.status != 0) return loaded.status;
-    std::vector<const history::run*> runs = history::bystart(loaded.runs);
-    if (runs.size() > WEAK_RUNS) runs.erase(runs.begin(), runs.end() - long(WEAK_RUNS));
+    const std::vector<const history::run*> runs = history::latest(loaded.runs, history::WEAK_RUNS);
     const std::vector<history::missedcount> missed = history::mostmissed(runs);
-    if (missed.size() < WEAK_FEWEST) {
+    if (missed.size() < history::WEAK_FEWEST) {
         say("--weak: " + std::to_string(missed.size()) + " different characters missed in the last " +
             std::to_string(runs.size()) + (runs.size() == 1 ? " run" : " runs") + ", and a text of them needs " +
-            std::to_string(WEAK_FEWEST) + ": nothing added (a few more tests will give them)");
+            std::to_string(history::WEAK_FEWEST) + ": nothing added (a few more tests will give them)");
         return STATUS_DATA;
     }
-    const history::weak made = history::weaktext(missed, sourcetexts(request, name.file), WEAK_LENGTH);
+    const history::weak made = history::weaktext(missed, sourcetexts(request, name.file), history::WEAK_LENGTH);
     const textimport::conversion text = textimport::convert(made.text, {.from = textimport::source::utf8});
     if (!text.made) {
         say("--weak: the texts hold too little of the characters missed: nothing added");
@@ -532,19 +518,11 @@ int addweak(const addrequest& request, int folder) {
     const std::string from = "for the " + std::to_string(missed.size()) + " characters missed in the last " +
                              std::to_string(runs.size()) + (runs.size() == 1 ? " run" : " runs");
     if (const int failed = placetext(request, folder, name, text, from)) return failed;
-    std::string most, absent;
-    size_t absents = 0;
-    for (size_t i = 0; i < missed.size(); ++i) {
-        std::string c;
-        codec::appendutf8(c, missed[i].character);
-        if (i < WEAK_NAMED)
-            most += (most.empty() ? "" : ", ") + c + " " + std::to_string(missed[i].times) + "/" +
-                    std::to_string(made.times[i]);
-        if (!made.found[i]) ++absents, absent += c;
-    }
-    std::printf("  the most missed, times missed/times in the text: %s\n", most.c_str());
-    if (absents > 0)
-        std::printf("  %zu of them %s in none of the texts: %s\n", absents, absents == 1 ? "is" : "are", absent.c_str());
+    const history::weaknames named = history::weaknamed(missed, made);
+    std::printf("  the most missed, times missed/times in the text: %s\n", named.most.c_str());
+    if (named.absents > 0)
+        std::printf("  %zu of them %s in none of the texts: %s\n", named.absents, named.absents == 1 ? "is" : "are",
+                    named.absent.c_str());
     return 0;
 }
 

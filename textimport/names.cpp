@@ -1,5 +1,6 @@
 // Names of practice texts: a plain file in the play folder, never a path out of it or a
 // hidden file, listed by the game in GB2312 within its 80-byte names.
+#include <cctype>
 #include <cstdint>
 
 #include "codec/gb2312.h"
@@ -55,6 +56,16 @@ textname nametext(std::string_view name) {
                        std::to_string(NAME_LIMIT));
     t.file += ".qv";
     return t;
+}
+
+std::optional<std::string> listedname(std::string_view file) {
+    if (file.empty() || file.front() == '.') return std::nullopt;
+    const std::string name = codec::utf8togb(file).value_or(std::string(file));
+    if (name.size() <= 3 || name.size() > 79) return std::nullopt;
+    std::string extension = name.substr(name.size() - 3);
+    for (char& c : extension) c = char(std::tolower(uint8_t(c)));
+    if (extension != ".qv") return std::nullopt;
+    return name;
 }
 
 }  // namespace textimport

@@ -256,7 +256,7 @@ drawing plot(const std::vector<const run*>& runs, picture kind, std::string_view
         fastest = std::max(fastest, double(r->speed));
         lowest = std::min(lowest, double(r->accuracy));
     }
-    const size_t window = n < 5 ? n : std::clamp<size_t>(n / 20, 5, 100);
+    const size_t window = averagewindow(n);
 
     // The title, what is drawn, and the legend at the right of the same band.
     const bool crowded = n > CROWDED;

@@ -46,8 +46,7 @@ std::string pad(const std::string& text, size_t width, bool right) {
     return right ? fill + text : text + fill;
 }
 
-// The columns in the order shown, each with its heading and alignment.
-enum column { STARTED, TEXT, TIME, SPEED, ACCURACY, KEYRATE, CODELENGTH, BACKSPACES, COLUMNS };
+// Each column's heading and alignment.
 struct columnform {
     const char* heading;
     bool right;
@@ -61,6 +60,12 @@ constexpr columnform FORMS[COLUMNS] = {
 constexpr column GIVEN_UP[] = {CODELENGTH, BACKSPACES, KEYRATE, COLUMNS, TIME, ACCURACY};
 constexpr size_t GAP = 2;
 constexpr size_t TEXT_WIDEST = 20, TEXT_NARROW = 12, TEXT_NARROWEST = 6;
+
+std::string count(size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+}  // namespace
 
 std::string cell(const run& r, column c, bool shortdate) {
     switch (c) {
@@ -77,18 +82,31 @@ std::string cell(const run& r, column c, bool shortdate) {
     return "";
 }
 
-std::string count(size_t n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
-// Hours:minutes:seconds of practice, or minutes:seconds under an hour.
 std::string duration(uint64_t seconds) {
     if (seconds < 3600) return clock(seconds);
     const std::string rest = clock(seconds % 3600);
     return std::to_string(seconds / 3600) + ":" + (rest.size() < 5 ? "0" : "") + rest;
 }
 
-}  // namespace
+std::vector<const run*> bestruns(const std::vector<const run*>& runs) {
+    std::map<std::string, const run*> best;
+    for (const run* r : runs) {
+        const run*& b = best[shown(r->text)];
+        if (!b || r->speed > b->speed) b = r;
+    }
+    std::vector<const run*> bests;
+    for (const auto& [text, r] : best) bests.push_back(r);
+    std::stable_sort(bests.begin(), bests.end(), [](const run* a, const run* b) { return a->speed > b->speed; });
+    return bests;
+}
+
+totals total(const std::vector<const run*>& runs) {
+    totals t;
+    t.runs = runs.size();
+    t.texts = bestruns(runs).size();
+    for (const run* r : runs) t.seconds += r->seconds, t.typed += uint64_t(r->right) + r->wrong, t.right += r->right;
+    return t;
+}
 
 size_t displaywidth(std::string_view utf8) {
     size_t width = 0;
@@ -111,7 +129,7 @@ std::string table(const std::vector<const run*>& rows, size_t width) {
             for (const run* r : rows) widths[c] = std::max(widths[c], displaywidth(cell(*r, column(c), shortdate)));
         }
     };
-    const auto total = [&] {
+    const auto used = [&] {
         size_t sum = 0, n = 0;
         for (size_t c = 0; c < COLUMNS; ++c)
             if (visible[c]) sum += widths[c], ++n;
@@ -122,11 +140,11 @@ std::string table(const std::vector<const run*>& rows, size_t width) {
     widths[TEXT] = std::min(textwidth, TEXT_WIDEST);
     // Narrower names first, then the columns least needed, then the year, then the names again.
     const auto narrowtext = [&](size_t floor) {
-        while (total() > width && widths[TEXT] > floor) --widths[TEXT];
+        while (used() > width && widths[TEXT] > floor) --widths[TEXT];
     };
     narrowtext(TEXT_NARROW);
     for (const column c : GIVEN_UP) {
-        if (total() <= width) break;
+        if (used() <= width) break;
         if (c != COLUMNS) {
             visible[c] = false;
             continue;
@@ -165,23 +183,13 @@ std::string report(const std::vector<const run*>& runs, size_t latest, size_t wi
     }
     out += table({runs.begin() + long(from), runs.end()}, width);
 
-    // The best run of each text: the highest speed, the first to reach it.
-    std::map<std::string, const run*> best;
-    for (const run* r : runs) {
-        const run*& b = best[shown(r->text)];
-        if (!b || r->speed > b->speed) b = r;
-    }
-    std::vector<const run*> bests;
-    for (const auto& [text, r] : best) bests.push_back(r);
-    std::stable_sort(bests.begin(), bests.end(), [](const run* a, const run* b) { return a->speed > b->speed; });
-    out += "\nthe best run of each text:\n" + table(bests, width);
+    out += "\nthe best run of each text:\n" + table(bestruns(runs), width);
 
-    uint64_t seconds = 0, typed = 0, right = 0;
-    for (const run* r : runs) seconds += r->seconds, typed += uint64_t(r->right) + r->wrong, right += r->right;
+    const totals t = total(runs);
     out += "\n";
-    out += count(runs.size(), "run", "runs") + " of " + count(best.size(), "text", "texts") + ", ";
-    out += duration(seconds) + " of practice, ";
-    out += count(typed, "character", "characters") + " typed (" + std::to_string(right) + " right)\n";
+    out += count(t.runs, "run", "runs") + " of " + count(t.texts, "text", "texts") + ", ";
+    out += duration(t.seconds) + " of practice, ";
+    out += count(t.typed, "character", "characters") + " typed (" + std::to_string(t.right) + " right)\n";
     return out;
 }
 

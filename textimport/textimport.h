@@ -54,6 +54,16 @@ conversion convert(std::string_view bytes, const options& how);
 // character, up to the first Ctrl-Z.
 size_t modelcharacters(std::string_view gb);
 
+// A practice text's model text in UTF-8 as the game reads its bytes (GB2312, up to the first
+// Ctrl-Z); none when they are not that.
+std::optional<std::string> practiceutf8(std::string_view gb);
+
+// Whether the game lists a folder's file of this name (UTF-8) among its practice texts: a name
+// ending in ".qv" in any case, not hidden, within the game's 79 bytes. What comes back is the
+// name as the game holds it, in GB2312 (the UTF-8 bytes where it has no GB2312 form), by which
+// it orders the list.
+std::optional<std::string> listedname(std::string_view file);
+
 // A practice text's name: its host file name "NAME.qv" in UTF-8, every character of it in
 // GB2312 or ASCII (characters with a GB2312 form of another code point take that one), or why
 // the name cannot be used.

@@ -75,6 +75,12 @@ size_t modelcount(const std::u32string& s) {
 
 }  // namespace
 
+std::vector<const run*> latest(const std::vector<run>& runs, size_t n) {
+    std::vector<const run*> ordered = bystart(runs);
+    if (ordered.size() > n) ordered.erase(ordered.begin(), ordered.end() - long(n));
+    return ordered;
+}
+
 std::vector<missedcount> mostmissed(const std::vector<const run*>& runs) {
     std::map<char32_t, size_t> times;
     for (const run* r : runs) {
@@ -172,6 +178,19 @@ weak weaktext(const std::vector<missedcount>& missed, const std::vector<std::str
     }
     if (line > 0) made.text += '\n';
     return made;
+}
+
+weaknames weaknamed(const std::vector<missedcount>& missed, const weak& made, size_t named) {
+    weaknames out;
+    for (size_t i = 0; i < missed.size(); ++i) {
+        std::string c;
+        codec::appendutf8(c, missed[i].character);
+        if (i < named)
+            out.most += (out.most.empty() ? "" : ", ") + c + " " + std::to_string(missed[i].times) + "/" +
+                        std::to_string(made.times[i]);
+        if (!made.found[i]) ++out.absents, out.absent += c;
+    }
+    return out;
 }
 
 }  // namespace history

@@ -44,6 +44,10 @@ bool counts(key k) {
 
 }  // namespace
 
+void countpress(const keyevent& e) {
+    if (e.down && counts(e.key)) pc::keypressed();
+}
+
 void textorigin(origin from) {
     switch (from) {
     case origin::pinyin: pc::textfrom(pc::textsource::pinyin); break;
@@ -55,7 +59,7 @@ void textorigin(origin from) {
 
 std::vector<keyentry> translator::key(const keyevent& e) {
     // The keyboard controller sees every press, also those an input method then takes.
-    if (e.down && counts(e.key)) pc::keypressed();
+    countpress(e);
     textscan_ = 0;
     if (!e.down || composing_) return {};
     if (const uint16_t word = biosword(e.key, e.held, e.symbol)) return {{word, 0, false}};

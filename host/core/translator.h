@@ -38,6 +38,11 @@ std::optional<keyentry> textentry(char32_t codepoint, uint8_t scan);
 // UTF-8 are dropped.
 std::vector<keyentry> textentries(std::string_view utf8, uint8_t scan);
 
+// The keyboard controller's count of a test run's presses: a key that goes down counts, also one
+// that an input method of the host's own takes before anything is translated; Shift, Ctrl,
+// Alt and the keys the BIOS never reports (the logo keys among them) alone do not.
+void countpress(const keyevent& e);
+
 // Where the Chinese text now going in comes from, for the keyboard's count of a test run (whose
 // figures say nothing when a desktop's method typed: its keys never reach the machine).
 enum class origin { pinyin, wubi, desktop, browser };

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "host/core/wholefile.h"
@@ -41,6 +42,10 @@ EMSCRIPTEN_KEEPALIVE const char* vm_message() { return message.c_str(); }
 // 1 when the page should keep the key from the browser.
 EMSCRIPTEN_KEEPALIVE int vm_key(int symbol, int flags, int down) {
     return current && current->key(buffer.c_str(), char32_t(symbol), unsigned(flags), down != 0);
+}
+// A key that the browser's input method takes while it composes, which vm_key never sees.
+EMSCRIPTEN_KEEPALIVE void vm_press(int flags) {
+    if (current) current->press(buffer.c_str(), unsigned(flags));
 }
 EMSCRIPTEN_KEEPALIVE void vm_text() {
     if (current) current->text(buffer.c_str());
@@ -95,6 +100,32 @@ EMSCRIPTEN_KEEPALIVE int vm_addtext(int namestart, int flags) {
     if (made.skipped) message += ", " + std::to_string(made.skipped) + " characters GB2312 lacks dropped";
     if (current) current->filechanged(named.file, {});
     return 1;
+}
+
+// The buffer's bytes as a practice text as the game reads it (GB2312): its text in UTF-8 in the
+// message, or 0 when it is none.
+EMSCRIPTEN_KEEPALIVE int vm_practicetext() {
+    std::optional<std::string> utf8 = textimport::practiceutf8(buffer);
+    message = utf8 ? std::move(*utf8) : std::string();
+    return utf8.has_value();
+}
+
+// The buffer's UTF-8 as a practice text made on the page (the history's text of weak
+// characters), as "velmorin add" makes it, named after `name` (in the buffer after the text,
+// `namestart` on): the characters it holds, or -1 when there is a text of that name and
+// `replace` is 0, -2 when it makes no practice text, -3 when it cannot be written.
+EMSCRIPTEN_KEEPALIVE int vm_addmade(int namestart, int replace) {
+    const textimport::textname named = textimport::nametext(buffer.substr(size_t(namestart)));
+    if (!named.refusal.empty()) return -3;
+    const fs::path target = PLAY / named.file;
+    std::error_code ec;
+    if (!replace && fs::exists(target, ec)) return -1;
+    const textimport::conversion made =
+        textimport::convert(std::string_view(buffer).substr(0, size_t(namestart)), {.from = textimport::source::utf8});
+    if (!made.made) return -2;
+    if (!host::writewhole(target, made.text)) return -3;
+    if (current) current->filechanged(named.file, {});
+    return int(made.characters);
 }
 
 // The buffer's bytes as the records file, once checked; 1 when they were put back.

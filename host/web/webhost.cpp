@@ -8,6 +8,7 @@
 #include <chrono>
 #include <ctime>
 
+#include "host/core/bar.h"
 #include "host/core/wallclock.h"
 #include "host/web/keys.h"
 
@@ -54,6 +55,11 @@ EM_JS(void, pageunlock, (const char* name), {
 
 EM_JS(void, pageprint, (const char* text, int length), {
     Module.velmorinPrint(UTF8ToString(text, length));
+});
+
+// A running test's figures in the page's text, empty while no test runs.
+EM_JS(void, pagefigures, (const char* text), {
+    Module.velmorinFigures(UTF8ToString(text));
 });
 
 // How many times faster than the page's clock the PC's timer runs: 1, or what a test asked for.
@@ -131,6 +137,25 @@ bool webhost::key(std::string_view code, char32_t symbol, unsigned flags, bool d
     return gametakes(e, flags);
 }
 
+// Such a key never reaches the translator, which counts the others: counted here, once.
+void webhost::press(std::string_view code, unsigned flags) {
+    const keyevent e = domkeyevent(code, 0, flags, true);
+    if (!browserkeeps(e, flags)) countpress(e);
+    showfigures();
+}
+
+// Made anew only when the count changed, and handed to the page only when its text did: the
+// page is told at presents and waits the program makes anyway, never woken for it.
+void webhost::showfigures() {
+    const uint64_t changes = pc::runchanges();
+    if (changes == figurechanges_) return;
+    figurechanges_ = changes;
+    std::string text = figuretext(pc::currentrun());
+    if (text == figures_) return;
+    figures_ = std::move(text);
+    pagefigures(figures_.c_str());
+}
+
 void webhost::text(std::string_view utf8) {
     if (std::any_of(utf8.begin(), utf8.end(), [](char c) { return uint8_t(c) >= 0x80; }))
         textorigin(origin::browser);
@@ -154,6 +179,7 @@ void webhost::takeinput() {
 }
 
 void webhost::waituntil(uint64_t wake) {
+    showfigures();
     const uint64_t at = now();
     if (wake > at) pagewait(uint64_t(double(wake - at) / rate_));
 }
@@ -165,6 +191,7 @@ void webhost::pagewait(uint64_t micros) {
 }
 
 void webhost::present() {
+    showfigures();
     const std::vector<area> parts = picture_.refresh();
     // The canvas's bytes are R, G, B, A: as a little-endian word, A B G R.
     const uint32_t* rgb = picture_.colours();

@@ -1,5 +1,5 @@
-// The browser host: the PC's screen on the page's canvas, the page's keys, text, composition
-// and pointer into it, each changed file of the play folder saved to the browser's storage
+// The browser host: the PC's screen on the page's canvas and a running test's figures under
+// it, the page's keys, text, composition and pointer into it, each changed file of the play folder saved to the browser's storage
 // that the page's tabs share, DOS's file sharing as the browser's locks between those tabs,
 // and the program asleep between timer ticks while it polls and nothing happens.
 #pragma once
@@ -31,6 +31,7 @@ public:
 
     // From the page.
     bool key(std::string_view code, char32_t symbol, unsigned flags, bool down);
+    void press(std::string_view code, unsigned flags);  // a key the browser's input method takes
     void text(std::string_view utf8);
     void compositionstart() { translator_.compositionstart(); }
     void compositionend() { translator_.compositionend(); }
@@ -48,6 +49,7 @@ private:
     uint64_t pagemicros();  // the page's own time
     void pagewait(uint64_t micros);
     void startsave();
+    void showfigures();
 
     translator translator_;
     pacing pacing_;
@@ -58,6 +60,8 @@ private:
     uint16_t pagebuttons_ = 0;  // the buttons of the page's last pointer event
     uint64_t lastturn_ = 0;     // page time when the page last had its turn
     double rate_;               // the PC's timer against the page's clock: 1 but in tests
+    uint64_t figurechanges_ = 0;  // pc::runchanges() when the page's figures were last made
+    std::string figures_;         // and what they said
 };
 
 }  // namespace host::web

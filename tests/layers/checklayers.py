@@ -31,6 +31,7 @@ LAYERS = {
     'host/sdl/main.cpp': 'desktop',
     'host/sdl/': 'sdl',
     'host/web/main.cpp': 'browser',  # the browser's programs: the page's functions
+    'host/web/history.cpp': 'webhistory',  # the page's history, a module of its own
     'host/web/': 'web',
     'bench/poller.': 'poller',
     'bench/saves.': 'savebench',  # a records save timed on the headless host
@@ -76,6 +77,7 @@ ALLOWED = {
     'desktop': ['sdl', 'entry'],
     'web': ['hostcore', 'codec', 'pc-face'],
     'browser': ['web', 'hostcore', 'textimport', 'pc-face', 'entry'],
+    'webhistory': ['textimport', 'codec'],
     'poller': ['platform'],
     'bench': ['poller', 'sdl', 'entry'],
     'savebench': ['headless', 'pc-face', 'platform', 'records'],

@@ -331,6 +331,8 @@ TEST(HistoryOrder, IsByStartAndThenByTheFile) {
     runs[3].start = "2025-12-31 23:59:59";
     const std::vector<const history::run*> ordered = history::bystart(runs);
     EXPECT_EQ(ordered, (std::vector<const history::run*>{&runs[3], &runs[1], &runs[0], &runs[2]}));
+    EXPECT_EQ(history::latest(runs, 2), (std::vector<const history::run*>{&runs[0], &runs[2]}));
+    EXPECT_EQ(history::latest(runs, 9), ordered);
     EXPECT_TRUE(history::oftext(runs[0], "一杯清茶"));
     EXPECT_TRUE(history::oftext(runs[0], "一杯清茶.qv"));
     EXPECT_FALSE(history::oftext(runs[0], "一杯"));
@@ -559,6 +561,11 @@ TEST(HistoryWeak, SaysWhichCharactersNoTextHolds) {
     EXPECT_EQ(made.times[1], 0u);
     EXPECT_GE(made.times[0], 1u);
     EXPECT_EQ(made.text.find("你喝水"), std::string::npos);
+    const history::weaknames named = history::weaknamed(missed, made);
+    EXPECT_EQ(named.most, "茶 5/" + std::to_string(made.times[0]) + ", 龘 9/0");
+    EXPECT_EQ(named.absent, "龘");
+    EXPECT_EQ(named.absents, 1u);
+    EXPECT_EQ(history::weaknamed(missed, made, 1).most, "茶 5/" + std::to_string(made.times[0]));
     EXPECT_TRUE(history::weaktext({{U'龘', 3}}, {"我喝茶。\n"}, 100).text.empty());
 }
 

@@ -1,5 +1,6 @@
 // textimport: a player's file made into a practice text, checked against glibc's iconv for the
-// encodings and the GB2312 bytes, and the names a text may have.
+// encodings and the GB2312 bytes, the names a text may have and those the game lists, and a
+// practice text read back as the game reads it.
 #include "textimport/textimport.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -287,6 +289,33 @@ TEST(Names, AreFilesOfThePlayFolderOnly) {
         }
     }
     EXPECT_EQ(textimport::nametext("一二三四五六").gbbytes, 12u);
+}
+
+// A folder's files the game lists, and the GB2312 names it orders them by.
+TEST(Names, ListsTheFilesTheGameListsByTheirGb2312Names) {
+    const struct {
+        std::string file;
+        std::optional<std::string> listed;
+    } cases[] = {
+        {"我的文章.qv", gb2312("我的文章.qv")},
+        {"Notes.QV", "Notes.QV"},
+        {"a.txt", std::nullopt},
+        {".qv", std::nullopt},
+        {".hidden.qv", std::nullopt},
+        {"龍.qv", "龍.qv"},  // no GB2312 form: listed, garbled, under its UTF-8 bytes
+        {std::string(76, 'x') + ".qv", std::string(76, 'x') + ".qv"},
+        {std::string(77, 'x') + ".qv", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(textimport::listedname(c.file), c.listed) << c.file;
+    // 啊 comes before 一 in GB2312, after it in Unicode.
+    EXPECT_LT(*textimport::listedname("啊.qv"), *textimport::listedname("一.qv"));
+}
+
+TEST(PracticeText, ReadsAsTheGameReadsUpToCtrlZ) {
+    EXPECT_EQ(textimport::practiceutf8(gb2312("　　你好，世界。\n再见") + "\x1A" + "\x01\x02"), "　　你好，世界。\n再见");
+    EXPECT_EQ(textimport::practiceutf8(""), "");
+    EXPECT_EQ(textimport::practiceutf8(std::string("\x00\x01\x02\x03text", 8)), std::nullopt);
 }
 
 TEST(ModelCharacters, CountsWhatTheGameReadsUpToCtrlZ) {

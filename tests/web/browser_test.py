@@ -3,13 +3,18 @@
 through an input method, the page without storage plays and says so, a text added on the page
 is in IndexedDB within a second and there after a reload, a text chosen and typed into with
 its right and wrong characters judged on the canvas, a record set on a fast clock that survives
-a reload, the records taken out and put back, and the ending. Then two tabs of one build on
+a reload, the figures of a run with an input method's keys counted and its history shown (the
+tables, the picture, the line to share on the clipboard, the file downloaded), the text of the
+characters missed refused and made, the records taken out and put back, and the ending. Then two tabs of one build on
 one profile: a record set in each ends in one table, saved one tab at a time under the
 records' lock, a lock held elsewhere too long is given up, texts added in both are all kept and
 listed, and a browser that cannot lock between tabs runs the game in one tab only.
 
     browser_test.py SITE_FOLDER
 """
+import base64
+import csv
+import io
 import os
 import signal
 import sys
@@ -215,6 +220,185 @@ def recordsurvives(page, url, folder):
     page.key('Enter', 'Enter', 13)
     settle(page)
     assert region(page.pixels(), BEST) != region(main, BEST), 'the side panel shows the new best'
+
+
+# Keys the browser's input method takes while it composes, as the page gets them: the real
+# events of such a method (key code 229), and synthesized ones marked as composing, an
+# auto-repeat among them. Each with whether it counts: Shift and the logo key alone never do,
+# nor a key going up.
+COMPOSINGKEYS = [
+    ('a method\'s key', 'KeyN', 'Process', {}, True),
+    ('another', 'KeyI', 'Process', {}, True),
+    ('a key marked composing', 'KeyH', 'h', {}, True),
+    ('its auto-repeat', 'KeyH', 'h', {'repeat': True}, True),
+    ('Shift alone', 'ShiftLeft', 'Shift', {'shiftKey': True}, False),
+    ('the logo key alone', 'MetaLeft', 'Meta', {'metaKey': True}, False),
+    ('the key that commits', 'Space', ' ', {}, True),
+]
+FIGURES = "document.getElementById('figures').textContent"
+HISTORYFILE = "(() => { try { return Array.from(FS.readFile('/play/history.csv')); } catch (e) { return []; } })()"
+# The history's tables on the page, each as rows of cells.
+HISTORYTABLES = ("Array.from(document.querySelectorAll('#historyruns table'), t =>"
+                 " Array.from(t.tBodies[0].rows, r => Array.from(r.cells, c => c.textContent)))")
+
+
+def composing(page):
+    """The composing keys pressed: the method's own through the DevTools protocol, the rest as
+    the page's events."""
+    for what, code, key, more, counts in COMPOSINGKEYS:
+        if key == 'Process':
+            for kind in ('rawKeyDown', 'keyUp'):
+                page.call('Input.dispatchKeyEvent', type=kind, code=code, key=key, windowsVirtualKeyCode=229)
+            continue
+        init = dict(code=code, key=key, isComposing=True, bubbles=True, cancelable=True, **more)
+        for kind in ('keydown', 'keyup'):
+            page.evaluate(f"document.getElementById('field').dispatchEvent(new KeyboardEvent('{kind}', {init!r}))"
+                          .replace('True', 'true'))
+
+
+def historyruns(page):
+    """The play folder's history: its header and its runs, each a dict of its fields."""
+    rows = list(csv.reader(io.StringIO(bytes(page.evaluate(HISTORYFILE)).decode())))
+    return [dict(zip(rows[0], row)) for row in rows[1:]] if rows else []
+
+
+def cells(run):
+    """A run's cells as velmorin history shows them."""
+    seconds, keys, typed = int(run['seconds']), int(run['keys']), int(run['right']) + int(run['wrong'])
+    return [run['start'][:16], run['text'].removesuffix('.qv'), f'{seconds // 60}:{seconds % 60:02d}', run['speed'],
+            run['accuracy'] + '%', f'{keys / seconds:.2f}', f'{keys / typed:.2f}', run['backspaces']]
+
+
+def shareline(run):
+    c = cells(run)
+    return f'速度 {c[3]} 字/分 击键 {c[5]} 码长 {c[6]} 回改 {c[7]} 正确率 {c[4]} 用时 {c[2]} 《{c[1]}》 Velmorin'
+
+
+def openhistory(page):
+    page.evaluate("document.getElementById('history').open = true")
+    page.wait("!!document.querySelector('#historyview .actions')", what='the history opened')
+
+
+def historymessage(page, before=''):
+    return page.wait(f"(m => m !== {before!r} && m)(document.getElementById('historymessage').textContent)",
+                     what='a message of the history')
+
+
+def runhistory(page, url, folder):
+    startrun(page, url + f'?clockrate={FASTCLOCK}', folder)
+    before = len(historyruns(page))
+    assert page.evaluate(FIGURES).startswith('击键 ') and page.evaluate(FIGURES).endswith('码长 -'), \
+        ('the figures show as the run starts', page.evaluate(FIGURES))
+    # The composing keys, one key the game gets itself (an arrow, which types nothing), then a
+    # character committed: each counted key once, over one entry.
+    composing(page)
+    page.key('ArrowLeft', 'ArrowLeft', 37)
+    page.call('Input.insertText', text=SAME)
+    counted = sum(counts for *_, counts in COMPOSINGKEYS) + 1
+    page.wait(f"{FIGURES}.endsWith('码长 {counted}.00')", timeout=3,
+              what=f'the figures counting {counted} keys over one character, not {page.evaluate(FIGURES)}')
+    typerecord([page])
+    endrun(page)
+    # A record's leaderboard, which the run ends with when it earns a place.
+    settle(page)
+    if len(historyruns(page)) == before:
+        page.key('Enter', 'Enter', 13)
+    page.wait(f"{HISTORYFILE}.filter(b => b === 10).length === {before + 2}", what='the run in the history')
+    runs = historyruns(page)
+    run = runs[-1]
+    # The Esc that opened the quit dialog counted too, before it stopped the clock.
+    assert run['keys'] == str(counted + 1) and run['method'] == 'browser', run
+    page.wait(f"{FIGURES} === ''", timeout=2, what='the figures gone with the run')
+
+    openhistory(page)
+    latest, best = page.wait(f"(t => t.length === 2 && t)({HISTORYTABLES})", what='the history\'s tables')
+    assert latest[-1] == cells(run), ('the latest runs end with it', latest[-1], cells(run))
+    assert len(latest) == min(20, len(runs)), latest
+    assert cells(max((r for r in runs if r['text'] == run['text']), key=lambda r: int(r['speed']))) in best, best
+    # The picture: a mark for each run in each panel, a long run's a diamond.
+    for panel in ('speed', 'accuracy'):
+        marks = page.evaluate(f"document.querySelectorAll('#historyruns .panel.{panel} .mark').length")
+        longs = page.evaluate(f"document.querySelectorAll('#historyruns .panel.{panel} path.mark.long').length")
+        assert marks == len(runs), (panel, marks, len(runs))
+        assert longs == sum(int(r['seconds']) >= 600 for r in runs) > 0, (panel, longs)
+    # The line to share, on the clipboard.
+    page.call('Browser.grantPermissions', permissions=['clipboardReadWrite', 'clipboardSanitizedWrite'],
+              origin=url[:url.index('/', 8)])
+    page.evaluate("document.getElementById('historyshare').click()")
+    assert historymessage(page).startswith('Copied to the clipboard'), page.evaluate("document.getElementById('historymessage').textContent")
+    assert page.evaluate('navigator.clipboard.readText()') == shareline(run)
+    # The history file, downloaded as the folder has it.
+    downloads = os.path.join(folder, 'history-' + url[-7:-5])
+    os.makedirs(downloads, exist_ok=True)
+    page.call('Browser.setDownloadBehavior', behavior='allow', downloadPath=downloads)
+    page.evaluate("document.getElementById('historydownload').click()")
+    expected = bytes(page.evaluate(HISTORYFILE))
+    target = os.path.join(downloads, 'history.csv')
+    deadline = time.time() + 5
+    while not (os.path.exists(target) and os.path.getsize(target) == len(expected)) and time.time() < deadline:
+        time.sleep(0.05)
+    with open(target, 'rb') as f:
+        assert f.read() == expected, 'the download is the history file'
+    if os.environ.get('VELMORIN_SHOTS'):
+        shot = page.call('Page.captureScreenshot', format='png', captureBeyondViewport=True)
+        with open(os.path.join(os.environ['VELMORIN_SHOTS'], f'history-{url[-7:-5]}.png'), 'wb') as f:
+            f.write(base64.b64decode(shot['data']))
+
+
+# Characters of the shipped texts, for the runs that missed them.
+MISSABLE = '茶缸爷馒饺蜂星港镇钟渔站骑脚灯雪湖桥碗夜窗鱼船叶旧表客针车信'
+
+
+def missedhistory(characters, runs=3):
+    """A history of runs that missed these characters between them, each with a wrong
+    character typed in its place."""
+    lines = [HISTORY]
+    for k in range(runs):
+        missed = ' '.join(f'{c}/的' for c in characters[k::runs])
+        lines.append(f'2026-07-0{k + 1} 20:15:00,ab,hz,一杯清茶.qv,600,500,{len(missed)},0,50,90,1500,browser,{missed}\n'.encode())
+    return b''.join(lines)
+
+
+def weaktext(page, url, folder):
+    cases = [('too few', MISSABLE[:19], False), ('enough', MISSABLE[:25], True)]
+    for what, characters, made in cases:
+        page.open(url)
+        page.evaluate(PUTSTORED.replace('NAME', 'history.csv').replace('BYTES', repr(list(missedhistory(characters)))))
+        page.open(url)
+        assert not page.evaluate("FS.analyzePath('/play/weak.qv').exists"), (what, 'no text of weak characters yet')
+        before = showlist(page)
+        openhistory(page)
+        page.evaluate("document.getElementById('historyweak').click()")
+        message = historymessage(page)
+        if not made:
+            assert message == ('19 different characters missed in the last 3 runs, and a text of them needs 20:'
+                               ' nothing added (a few more tests will give them).'), (what, message)
+            time.sleep(0.3)
+            assert not page.evaluate("FS.analyzePath('/play/weak.qv').exists"), (what, 'nothing written')
+            assert stored(page, 'weak.qv') is None, (what, 'nothing stored')
+            continue
+        assert message.startswith('added weak: ') and 'for the 25 characters missed in the last 3 runs' in message, \
+            (what, message)
+        text = bytes(page.evaluate("Array.from(FS.readFile('/play/weak.qv'))")).decode('gb2312')
+        model = sum(1 for c in text if ord(c) >= 0x80)
+        assert f'added weak: {model} characters' in message and model >= 2500, (what, model, message)
+        assert all(c in text for c in characters), (what, [c for c in characters if c not in text])
+        page.wait(f"({STORED.replace('NAME', 'weak.qv')}).then(b => !!b)", timeout=2, what='the text in IndexedDB')
+        # Made again only when the player says so.
+        shown = message
+        page.evaluate("document.getElementById('historyweak').click()")
+        message = historymessage(page, shown)
+        assert message.startswith('There is a text weak already'), message
+        page.evaluate("document.getElementById('historyreplace').checked = true;"
+                      " document.getElementById('historyweak').click()")
+        assert historymessage(page, message).startswith('added weak: ')
+        # The game lists it from its next start: "weak" sorts before the Chinese names. (The
+        # first row is the chosen one, drawn apart.)
+        page.open(url)
+        after = showlist(page)
+        assert region(after, LISTROW[0]) != region(before, LISTROW[0]), 'a text before all the others'
+        for k in range(1, 6):
+            assert region(after, LISTROW[k + 1]) == region(before, LISTROW[k]), ('the others a row lower', k)
 
 
 def recordsfile(places):
@@ -505,6 +689,8 @@ def main():
                   ('AnAddedTextIsStoredAndSurvivesAReload', addedtextsurvives, True),
                   ('ARightAndAWrongCharacterAreJudgedOnTheCanvas', judged, True),
                   ('ARecordSetOnAFastClockSurvivesAReload', recordsurvives, True),
+                  ('ARunCountsTheInputMethodsKeysAndItsHistoryShows', runhistory, True),
+                  ('TheTextOfMissedCharactersIsRefusedUnderTwentyAndMadeOver', weaktext, True),
                   ('RecordsGoOutAndComeBackThroughThePage', recordsdownup, True),
                   ('TheEndingIsShownOnThePage', ending, False))),
         ('tabs', (('RecordsSetInTwoTabsAreBothKept', recordsfromtwotabs, True),

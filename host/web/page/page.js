@@ -1,6 +1,7 @@
-// The page around the game: the canvas the host draws into, keys, the input method's text and
-// the pointer into the program, the play folder's saves and locks (folder.js keeps it in
-// IndexedDB), the player's files, the ending.
+// The page around the game: the canvas the host draws into, a running test's figures, keys, the
+// input method's text and the pointer into the program, the play folder's saves and locks
+// (folder.js keeps it in IndexedDB), the player's files, the ending, and the history, whose
+// script is fetched when the player first opens it.
 'use strict';
 (function () {
   const $ = id => document.getElementById(id);
@@ -10,6 +11,8 @@
   const folder = velmorinFolder;
   const locks = new Map();  // each file's lock for the program: 0 asked, 1 held, 2 not had; and its letting go
   let image = null, running = false;
+  let ready;  // the game's module has started: its play folder is there
+  const started = new Promise(resolve => { ready = resolve; });
 
   function say(text) { $('message').textContent = text; }
   function wake() { if (Module.velmorinWake) Module.velmorinWake(); }
@@ -59,7 +62,10 @@
     velmorinWake: null,
     velmorinFrames: 0,
     preRun: [preparefolder],
-    onRuntimeInitialized() { running = true; },
+    onRuntimeInitialized() {
+      running = true;
+      ready();
+    },
     velmorinShow(heap, pixels, x, y, w, h) {
       if (!image || image.data.buffer !== heap.buffer)
         image = new ImageData(new Uint8ClampedArray(heap.buffer, pixels, 640 * 480 * 4), 640, 480);
@@ -67,6 +73,7 @@
       if (!Module.velmorinFrames++) window.velmorinFirstFrame = performance.now();
     },
     velmorinSave(files) {
+      if (window.velmorinHistory && files.split('/').includes('history.csv')) velmorinHistory.changed();
       folder.store(files.split('/').filter(Boolean)).then(() => 1, () => 0).then(ok => {
         Module._vm_saved(ok);
         storagenote();
@@ -89,6 +96,7 @@
       if (lock && lock.release) lock.release();
     },
     velmorinPrint(text) { $('output').textContent += text; },
+    velmorinFigures(text) { $('figures').textContent = text; },
     velmorinEnded(status) {
       running = false;
       folder.claim(false);
@@ -110,6 +118,13 @@
     wake();
     return taken;
   }
+  // A key the browser's input method takes while it composes: the game never gets it, but it
+  // counts among the test's key presses.
+  function press(e) {
+    if (!running) return;
+    put(e.code);
+    Module._vm_press(flags(e));
+  }
   function text(typed) {
     if (!running || !typed) return;
     put(typed);
@@ -126,7 +141,7 @@
         return;
       }
     }
-    if (e.isComposing || e.keyCode === 229) return;  // the input method's own keys
+    if (e.isComposing || e.keyCode === 229) return press(e);  // the input method's own keys
     if (key(e, true)) e.preventDefault();
   });
   document.addEventListener('keyup', e => {
@@ -167,7 +182,8 @@
     const ratio = window.devicePixelRatio || 1;
     const full = document.fullscreenElement === stage;
     const room = full ? [innerWidth, innerHeight]
-      : [stage.clientWidth || innerWidth, innerHeight - $('help').offsetHeight - $('files').offsetHeight - 24];
+      : [stage.clientWidth || innerWidth, innerHeight - $('help').offsetHeight - $('files').offsetHeight -
+        $('figures').offsetHeight - $('history').querySelector('summary').offsetHeight - 32];
     const scale = Math.min(room[0] * ratio / 640, room[1] * ratio / 480);
     const whole = scale >= 1 ? Math.floor(scale) : scale;
     canvas.style.width = 640 * whole / ratio + 'px';
@@ -219,6 +235,27 @@
     say(UTF8ToString(Module._vm_message()) + (taken ? '; the game shows them from its next start.' : '.'));
     field.focus();
   });
+
+  // The history's script, and through it the history's module, once it is first opened.
+  let historyscript = null;
+  function historyfailed() {
+    $('historyview').textContent = 'The history could not be loaded: reload the page to try again.';
+  }
+  $('history').addEventListener('toggle', () => {
+    if (!$('history').open) return;
+    if (window.velmorinHistory) return velmorinHistory.show();
+    if (historyscript) return;
+    historyscript = document.createElement('script');
+    historyscript.src = 'history.js';
+    historyscript.onerror = () => {
+      historyscript.remove();
+      historyscript = null;
+      historyfailed();
+    };
+    document.head.appendChild(historyscript);
+  });
+  // What the history's script takes of the page.
+  window.velmorinPage = { started, putbytes, historyfailed };
 
   fit();
   field.focus();

@@ -48,6 +48,7 @@ int check(const std::string_view part, const std::string& imedata) {
         return -1;
     }
     std::printf("%s\n", result.line.c_str());
+    std::fflush(stdout);  // before anything at exit can end the process
     return result.status;
 }
 

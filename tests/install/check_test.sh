@@ -10,12 +10,17 @@ cmake=${2:-cmake}
 . "$(dirname "$0")/common.sh"
 installprefix
 
+# A sanitizer build checks for leaks at the end; SDL's session-bus library (there is no bus
+# here) leaks one allocation of its own when no display opens, which is not the game's.
+printf 'leak:libdbus-1.so\n' >"$work/leaks.supp"
+
 # check OUT [NAME=VALUE...]: velmorin --check of the tree $tree as a player with the home
 # $work/home and no display, unless the settings say otherwise; its status.
 check() {
     local out=$1 status=0
     shift
-    env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_DATA_HOME HOME="$work/home" "$@" \
+    env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_DATA_HOME HOME="$work/home" \
+        LSAN_OPTIONS="suppressions=$work/leaks.supp:print_suppressions=0" "$@" \
         "$tree/bin/velmorin" --check >"$out" 2>"$out.err" || status=$?
     return "$status"
 }

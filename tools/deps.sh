@@ -2,9 +2,10 @@
 # Installs, through apt-get, whatever of these Debian packages this machine lacks: those that
 # building and playing need; with --package also what making the Debian package needs; with
 # --test also the test toolchain (clang and its sanitizer runtimes, GoogleTest, Xvfb and the X
-# tools the desktop tests drive and grab it with), the package's and the browser build's with the
-# headless browser that tests it; with --web what the browser build needs (tools/web.sh); and
-# any package named besides (bench/ime.sh names its input methods).
+# tools the desktop tests drive and grab it with, mmdebstrap for a fresh Debian root), the
+# package's and the browser build's with the headless browser that tests it; with --web what
+# the browser build needs (tools/web.sh); and any package named besides (bench/ime.sh names
+# its input methods).
 # usage: deps.sh [--test] [--package] [--web] [PACKAGE...]
 set -euo pipefail
 packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev unifont
@@ -17,7 +18,9 @@ packagepackages=(dpkg-dev lintian appstream)
 # The browser build (tools/web.sh): emscripten, and Debian's acorn for its optimizer.
 webpackages=(emscripten node-acorn)
 testpackages=(clang libclang-rt-dev libgtest-dev googletest python3 xvfb xauth xdotool
-  x11-xserver-utils x11-apps chromium-headless-shell python3-websocket)
+  x11-xserver-utils x11-apps chromium-headless-shell python3-websocket
+  mmdebstrap  # the package on a fresh Debian root (tests/install/freshroot_test.sh)
+)
 for arg in "$@"; do
   case $arg in
   --test) packages+=("${testpackages[@]}" "${packagepackages[@]}" "${webpackages[@]}") ;;  # test.sh makes them too

@@ -32,11 +32,12 @@ RimeApi* rimeapi() { return rimeapi_; }
 
 // librime is opened on first start rather than linked, so that while the method is off the
 // game neither loads it nor needs it installed. Once loaded it stays.
+constexpr const char* LIBRARY = "librime.so.1";  // librime1's soname
+
 std::string loadrime() {
-    constexpr const char* LIBRARY = "librime.so.1";  // librime1's soname
     if (rimeapi_) return "";
     void* library = dlopen(LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    if (!library) return std::string("cannot load librime: ") + dlerror();
+    if (!library) return dlerror();
     auto get = reinterpret_cast<RimeApi* (*)()>(dlsym(library, "rime_get_api"));
     if (get) rimeapi_ = get();
     if (!rimeapi_) return std::string(LIBRARY) + " has no rime_get_api";
@@ -132,7 +133,7 @@ bool start(Engine* e) {
     if (e->state == Engine::failed) return false;
     if (runningengine) return fail(e, "another one already runs in this process");
     if (std::string why = checkdata(e->shareddir); !why.empty()) return fail(e, why);
-    if (std::string why = loadrime(); !why.empty()) return fail(e, why);
+    if (std::string why = loadrime(); !why.empty()) return fail(e, "cannot load librime: " + why);
     e->learns = lockuserfolder(e);
 
     auto traits = rimestruct<RimeTraits>();
@@ -246,11 +247,17 @@ std::string takecommit(Engine* e) {
     return text;
 }
 
+Library library() {
+    Library l{LIBRARY, "", loadrime()};
+    if (l.failure.empty() && RIME_API_AVAILABLE(rimeapi(), get_version)) l.version = rimeapi()->get_version();
+    return l;
+}
+
 }  // namespace
 
 const Api& rime() {
-    static const Api api{1, create, destroy, start, failure, learns, selectschema, processkey, bar,
-                         takecommit};
+    static const Api api{2, create, destroy, start, failure, learns, selectschema, processkey, bar,
+                         takecommit, library};
     return api;
 }
 

@@ -38,6 +38,14 @@ struct Bar {
 
 struct Engine;
 
+// The engine's library as it opened: its file name and its own word of its version, or why it
+// did not open.
+struct Library {
+    std::string name;
+    std::string version;
+    std::string failure;  // empty when it opened
+};
+
 struct Api {
     int version;
     // Only records the folders: the engine starts when first needed. The shared folder
@@ -61,6 +69,8 @@ struct Api {
     Bar (*bar)(Engine*);
     // The text committed since the last call.
     std::string (*takecommit)(Engine*);
+    // Opens the library unless it is open, without starting an engine.
+    Library (*library)();
 };
 
 // The engine on librime. One engine at a time runs in a process.

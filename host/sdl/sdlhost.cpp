@@ -37,6 +37,19 @@ bool requested(const std::string& driver) {
 
 }  // namespace
 
+std::string startvideo() {
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))
+        return "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return SDL_GetError();
+    // SDL falls back to drivers that show nothing; those only when they are asked for.
+    const std::string driver = SDL_GetCurrentVideoDriver();
+    if ((driver == "offscreen" || driver == "dummy") && !requested(driver)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return "no display (SDL found only its " + driver + " driver)";
+    }
+    return "";
+}
+
 sdl::sdl(sdloptions options)
     : options_(std::move(options)),
       start_(std::chrono::steady_clock::now()),
@@ -111,20 +124,12 @@ void sdl::openwindow() {
     // The input method shows its own preedit: the program has no place for it.
     SDL_SetHint(SDL_HINT_IME_INTERNAL_EDITING, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))
-        fail("no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
     holdquitsignals();  // before SDL's threads, which take the mask over
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (const std::string why = startvideo(); !why.empty()) {
         releasequitsignals();
-        fail(SDL_GetError());
+        fail(why);
     }
-    // SDL falls back to drivers that show nothing; those only when they are asked for.
     const std::string driver = SDL_GetCurrentVideoDriver();
-    if ((driver == "offscreen" || driver == "dummy") && !requested(driver)) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        releasequitsignals();
-        fail("no display (SDL found only its " + driver + " driver)");
-    }
     // Where the host's own X11 presenting cannot serve, SDL's framebuffer: without a GPU and
     // a wait for vertical sync.
     if (driver == "x11") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");

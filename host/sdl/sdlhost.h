@@ -32,6 +32,10 @@ struct nodisplay : std::runtime_error {
 };
 constexpr int STATUS_NODISPLAY = 69;  // the process status for it, distinct from the program's
 
+// Starts SDL's video for the game's window: empty, or why there is no display to open it on
+// (SDL's video is then not started).
+std::string startvideo();
+
 struct sdloptions {
     std::string title = "Velmorin";
     int scale = 0;   // window scale on opening; 0: the largest that fits the display

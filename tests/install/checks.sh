@@ -1,9 +1,16 @@
-# The install tests' counted checks, sourced by each: fail names a failure and goes on, finish
-# ends the test with the count and status 1 if anything failed.
+# The install tests' counted checks, sourced by each: fail names a failure and goes on, failwith
+# passes on another test's report of its failures, finish ends the test with the count and
+# status 1 if anything failed.
 failures=0
 
 fail() {
     echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+# failwith FILE: a failure whose report another test wrote, as it wrote it.
+failwith() {
+    cat "$1" >&2
     failures=$((failures + 1))
 }
 

@@ -1,11 +1,19 @@
 #!/usr/bin/env bash
 # The Debian package as a player gets it: made by tools/package.sh, checked by lintian (no
-# error) and appstreamcli, then installed with apt-get, run (its version, velmorin add and
-# list, a start without a display) and purged, leaving no file behind. Installing needs root
-# or sudo; without them that half is skipped.
+# error or warning) and appstreamcli, its Depends against the libraries its programs open
+# themselves, then installed with apt-get, run (its version, velmorin --check, add and list, a
+# start without a display) and purged, leaving no file behind; and installed on a fresh Debian
+# root (freshroot_test.sh). Installing needs root or sudo; without them that half is skipped.
 # usage: package_test.sh [BUILD_DIR]
 set -euo pipefail
 source=$(cd "$(dirname "$0")/../.." && pwd)
+# A builder whom nothing names (no VELMORIN_MAINTAINER, DEBFULLNAME and DEBEMAIL, nor git's
+# user) gets no package: this test's own then names the test.
+maintainer=$(cmake -P "$source/packaging/maintainer.cmake" 2>&1)
+if [ -z "$maintainer" ]; then
+    export VELMORIN_MAINTAINER="Velmorin package test <velmorin-test@users.noreply.invalid>"
+    maintainer=$VELMORIN_MAINTAINER
+fi
 deb=$(bash "$source/tools/package.sh" "$@" | tail -n 1)
 version=$(dpkg-deb -f "$deb" Version)
 . "$source/tests/install/checks.sh"
@@ -27,15 +35,77 @@ dpkg-deb -f "$deb" Depends | grep -q "libsdl2" || fail "Depends has no SDL: $(dp
 for needed in libcairo2 libpango fonts-wqy-microhei; do
     dpkg-deb -f "$deb" Depends | grep -q "$needed" || fail "Depends has no $needed: $(dpkg-deb -f "$deb" Depends)"
 done
+[ "$(dpkg-deb -f "$deb" Maintainer)" = "$maintainer" ] ||
+    fail "Maintainer is '$(dpkg-deb -f "$deb" Maintainer)', not the builder's '$maintainer'"
+cmp -s "$source/LICENSE" /usr/share/common-licenses/GPL-3 || fail "LICENSE is not the GPL's version 3"
+# Who the maintainer is, by what names them first; git's user given through its environment.
+nobody=(env -u VELMORIN_MAINTAINER -u DEBFULLNAME -u DEBEMAIL -u NAME -u EMAIL GIT_CONFIG_NOSYSTEM=1
+    GIT_CONFIG_GLOBAL=/dev/null GIT_CONFIG_COUNT=0)
+gituser=(GIT_CONFIG_COUNT=2 GIT_CONFIG_KEY_0=user.name GIT_CONFIG_VALUE_0=Gina
+    GIT_CONFIG_KEY_1=user.email GIT_CONFIG_VALUE_1=g@user.example)
+maintainers=(
+    "VELMORIN_MAINTAINER='V M <v@m.example>' DEBFULLNAME=D DEBEMAIL=d@e.example \${gituser[@]}|V M <v@m.example>"
+    "DEBFULLNAME='D F' DEBEMAIL=d@f.example NAME=N EMAIL=n@e.example \${gituser[@]}|D F <d@f.example>"
+    "DEBEMAIL='D G <d@g.example>'|D G <d@g.example>"
+    "NAME=N EMAIL=n@e.example \${gituser[@]}|N <n@e.example>"
+    "DEBFULLNAME=D \${gituser[@]}|Gina <g@user.example>"
+)
+# With none at all only where the checkout's own git settings name no user.
+[ -n "$(git -C "$source" config --local user.name 2>/dev/null || true)" ] || maintainers+=("DEBEMAIL=d@e.example|")
+for entry in "${maintainers[@]}"; do
+    settings=${entry%%|*} want=${entry#*|}
+    eval "got=\$(\"\${nobody[@]}\" $settings cmake -P \"\$source/packaging/maintainer.cmake\" 2>&1)"
+    [ "$got" = "$want" ] || fail "the maintainer with $settings: '$got', not '$want'"
+done
 
 # ---- the package's checks ------------------------------------------------------------------------
-# lintian warns when run as root, which CI is; the warning is its own and not the package's.
-if ! lintian --fail-on error "$deb" >"$work/lintian" 2>&1; then
+# lintian warns when run as root, which CI is; that warning is its own and not the package's.
+if ! lintian --fail-on error,warning "$deb" >"$work/lintian" 2>&1; then
     fail "lintian: $(cat "$work/lintian")"
 fi
 grep -v "running with root privileges" "$work/lintian" || true
 mkdir "$work/tree"
 dpkg-deb -x "$deb" "$work/tree"
+
+# ---- the libraries the programs open themselves --------------------------------------------------
+# Every library a shipped program names (its links and what it opens with dlopen alike) is
+# found on this machine, and the package that has it is in Depends. One only looked up where
+# another loaded it (RTLD_NOLOAD) may come with the Depends of a package in Depends instead.
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null)
+depends=" $(dpkg-deb -f "$deb" Depends | tr ',|' '\n\n' | sed 's/(.*)//; s/ //g' | tr '\n' ' ') "
+second=" "
+for package in $depends; do
+    second+="$({ dpkg-query -W -f='${Depends}, ${Pre-Depends}' "$package" 2>/dev/null || true; } |
+        tr ',|' '\n\n' | sed 's/(.*)//; s/ //g; s/:any$//' | tr '\n' ' ') "
+done
+# The shipped programs' source: all but the tests, the benchmarks and the build's own tools.
+shipped=(grep -r --include='*.cpp' --include='*.h' --exclude-dir={.git,build,tests,bench,tools} -E)
+noload=$("${shipped[@]}" -ho 'dlopen\("[^"]+", *RTLD_[A-Z_ |]*RTLD_NOLOAD' "$source" |
+    sed -E 's/dlopen\("([^"]+)".*/\1/' | sort -u)
+dlopens=$("${shipped[@]}" -l '\bdlopen\(' "$source" | wc -l)
+opened=0
+for program in "$work"/tree/usr/bin/*; do
+    readelf -h "$program" >/dev/null 2>&1 || continue  # the launcher is a script
+    needed=$(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p')
+    for soname in $(strings -a "$program" | grep -E '^lib[A-Za-z0-9_+.-]*\.so(\.[0-9]+)*$' | sort -u); do
+        grep -qx "$soname" <<<"$needed" || opened=$((opened + 1))
+        owners=$(dpkg -S "*/$multiarch/$soname" 2>/dev/null | sed 's/: .*//; s/:[a-z0-9]*//g; s/,/ /g' | xargs -n 1 | sort -u)
+        if [ -z "$owners" ]; then
+            fail "${program##*/} names $soname, which no package on this machine has"
+            continue
+        fi
+        for owner in $owners; do
+            if [[ "$depends" == *" $owner "* ]]; then
+                continue
+            elif grep -qx "$soname" <<<"$noload" && [[ "$second" == *" $owner "* ]]; then
+                continue
+            fi
+            fail "${program##*/} opens $soname of the package $owner, which Depends does not name: $(dpkg-deb -f "$deb" Depends)"
+        done
+    done
+done
+# The scan sees what the source opens: a program that opens a library names one outside its links.
+[ "$dlopens" -eq 0 ] || [ "$opened" -gt 0 ] || fail "the source calls dlopen, yet no shipped program names a library beyond its links"
 metainfo=("$work"/tree/usr/share/metainfo/*.metainfo.xml)
 if [ -f "${metainfo[0]}" ]; then
     appstreamcli validate --no-net "${metainfo[0]}" >"$work/appstream" 2>&1 ||
@@ -50,6 +120,14 @@ for file in usr/bin/velmorin usr/bin/velmorin-hz usr/bin/velmorin-uc usr/bin/vel
 done
 zcat "$work/tree/usr/share/man/man6/velmorin.6.gz" | grep -q "^\.TH VELMORIN 6 .*Velmorin $version" ||
     fail "the manual page is not of version $version"
+
+# ---- on a fresh Debian ---------------------------------------------------------------------------
+# Its one line says how long it took, or why it was skipped.
+if bash "$source/tests/install/freshroot_test.sh" "$deb" >"$work/fresh" 2>&1; then
+    cat "$work/fresh"
+else
+    failwith "$work/fresh"
+fi
 
 # ---- installed, run, purged ----------------------------------------------------------------------
 if [ "$(id -u)" -ne 0 ]; then
@@ -72,6 +150,9 @@ DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-
 export HOME="$work/home" XDG_DATA_HOME="$work/xdg"
 mkdir -p "$HOME"
 [ "$(velmorin --version)" = "velmorin $version" ] || fail "velmorin --version: $(velmorin --version)"
+status=0
+env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER velmorin --check >"$work/check" 2>&1 || status=$?
+[ "$status" -eq 0 ] || fail "velmorin --check: status $status: $(cat "$work/check")"
 
 iconv -f GB2312 -t UTF-8 /usr/share/velmorin/一杯清茶.qv >"$work/茶.txt"
 velmorin add "$work/茶.txt" >"$work/add" 2>&1 || fail "velmorin add: $(cat "$work/add")"

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "codec/gb2312.h"
+#include "i18n/i18n.h"
 #include "textimport/history.h"
 #include "textimport/plot.h"
 #include "textimport/textimport.h"
@@ -32,7 +33,7 @@ constexpr size_t GAME_TEXTS = 100;         // the game's list holds the first hu
 constexpr size_t HISTORY_LIMIT = 256 << 20;  // some million runs
 const char* const HISTORY = "history.csv";
 
-const char* const USAGE =
+const char* const USAGE = N_(
     "usage: velmorin add FILE... [--name NAME] [--force] [--fullwidth] [--skip] [--from ENC]\n"
     "       velmorin add --weak [--name NAME] [--force]\n"
     "       velmorin list\n"
@@ -55,7 +56,7 @@ const char* const USAGE =
     "  --csv        every run as CSV, as the history holds them\n"
     "  --last       the run recorded last, as one line to share\n"
     "  --plot FILE  draw speed and accuracy over the runs into FILE, .png or .svg\n"
-    "  --text NAME  only the runs of the text NAME\n";
+    "  --text NAME  only the runs of the text NAME\n");
 
 void say(const std::string& line) { std::fprintf(stderr, "velmorin: %s\n", line.c_str()); }
 
@@ -73,13 +74,13 @@ fileread readfile(const std::string& path) {
     if (fd < 0 || fstat(fd, &st) != 0) {
         r.error = reason(errno);
     } else if (S_ISDIR(st.st_mode)) {
-        r.error = "it is a folder";
+        r.error = _("it is a folder");
     } else {
         char buffer[65536];
         ssize_t n;
         while ((n = read(fd, buffer, sizeof buffer)) > 0 && r.bytes.size() <= INPUT_LIMIT) r.bytes.append(buffer, size_t(n));
         if (n < 0) r.error = reason(errno);
-        if (r.bytes.size() > INPUT_LIMIT) r.error = "it is larger than " + std::to_string(INPUT_LIMIT >> 20) + " MiB";
+        if (r.bytes.size() > INPUT_LIMIT) r.error = i18n::format(_("it is larger than %zu MiB"), INPUT_LIMIT >> 20);
     }
     if (fd >= 0) close(fd);
     return r;
@@ -125,7 +126,7 @@ std::string writetext(int folder, const std::string& name, const std::string& te
         }
     }
     unlinkat(folder, temporary.c_str(), 0);
-    if (error == EEXIST) return "a text of that name appeared meanwhile";
+    if (error == EEXIST) return _("a text of that name appeared meanwhile");
     return error == 0 ? "" : reason(error);
 }
 
@@ -148,16 +149,17 @@ std::string ownname(const std::string& path) {
 int checkname(const addrequest& request, int folder, const std::string& what, const textimport::textname& name,
               const std::set<std::string>& made) {
     if (!name.refusal.empty()) {
-        say(what + ": cannot name the text: " + name.refusal + (request.named ? "" : " (--name gives it another)"));
+        say(request.named ? i18n::format(_("%s: cannot name the text: %s"), what.c_str(), name.refusal.c_str())
+                          : i18n::format(_("%s: cannot name the text: %s (--name gives it another)"), what.c_str(), name.refusal.c_str()));
         return STATUS_USAGE;
     }
     const std::string shown = name.file.substr(0, name.file.size() - 3);
     if (made.count(name.file)) {
-        say(what + ": another FILE has just been added as " + shown + " (--name gives it another)");
+        say(i18n::format(_("%s: another FILE has just been added as %s (--name gives it another)"), what.c_str(), shown.c_str()));
         return STATUS_CANTCREATE;
     }
     if (!request.force && exists(folder, name.file)) {
-        say(what + ": there is a text " + shown + " already (--force replaces it, --name gives another name)");
+        say(i18n::format(_("%s: there is a text %s already (--force replaces it, --name gives another name)"), what.c_str(), shown.c_str()));
         return STATUS_CANTCREATE;
     }
     return 0;
@@ -168,10 +170,10 @@ int placetext(const addrequest& request, int folder, const textimport::textname&
               const textimport::conversion& text, const std::string& from) {
     const std::string shown = name.file.substr(0, name.file.size() - 3);
     if (const std::string error = writetext(folder, name.file, text.text, request.force); !error.empty()) {
-        say("cannot write " + shown + " into the play folder " + request.folder + ": " + error);
+        say(i18n::format(_("cannot write %s into the play folder %s: %s"), shown.c_str(), request.folder.c_str(), error.c_str()));
         return STATUS_CANTCREATE;
     }
-    std::printf("added %s: %zu characters, %s\n", shown.c_str(), text.characters, from.c_str());
+    std::printf(_("added %s: %zu characters, %s\n"), shown.c_str(), text.characters, from.c_str());
     return 0;
 }
 
@@ -180,31 +182,31 @@ int addone(const addrequest& request, int folder, const std::string& file, std::
     if (const int refused = checkname(request, folder, file, name, made)) return refused;
     const fileread input = readfile(file);
     if (!input.error.empty()) {
-        say("cannot read " + file + ": " + input.error);
+        say(i18n::format(_("cannot read %s: %s"), file.c_str(), input.error.c_str()));
         return STATUS_NOINPUT;
     }
     const textimport::conversion text = textimport::convert(input.bytes, request.how);
     if (!text.made) {
         for (const std::string& line : text.messages) say(file + ": " + line);
         if (text.missing > 0) {
-            say(file + ": nothing added (--skip drops the characters GB2312 does not have)");
+            say(i18n::format(_("%s: nothing added (--skip drops the characters GB2312 does not have)"), file.c_str()));
         } else if (text.undetected) {
-            say(file + ": nothing added (--from names its encoding)");
+            say(i18n::format(_("%s: nothing added (--from names its encoding)"), file.c_str()));
         }
         return STATUS_DATA;
     }
-    if (const int failed = placetext(request, folder, name, text, std::string("read as ") + textimport::encodingname(text.read)))
+    if (const int failed = placetext(request, folder, name, text, i18n::format(_("read as %s"), textimport::encodingname(text.read))))
         return failed;
     made.insert(name.file);
     if (text.halfwidth > 0)
-        std::printf("  %zu half-width letters, digits and signs are kept as they are: the game skips them"
-                    " (--fullwidth makes them full-width)\n",
+        std::printf(_("  %zu half-width letters, digits and signs are kept as they are: the game skips them"
+                      " (--fullwidth makes them full-width)\n"),
                     text.halfwidth);
-    if (text.skipped > 0) std::printf("  %zu characters GB2312 does not have were dropped\n", text.skipped);
+    if (text.skipped > 0) std::printf(_("  %zu characters GB2312 does not have were dropped\n"), text.skipped);
     if (text.invisible > 0)
-        std::printf("  %zu invisible characters (zero-width spaces, direction marks) were dropped\n", text.invisible);
+        std::printf(_("  %zu invisible characters (zero-width spaces, direction marks) were dropped\n"), text.invisible);
     if (name.gbbytes > textimport::NAME_SHOWN)
-        std::printf("  the game's list shows the first %zu bytes of the name's %zu\n", textimport::NAME_SHOWN,
+        std::printf(_("  the game's list shows the first %zu bytes of the name's %zu\n"), textimport::NAME_SHOWN,
                     name.gbbytes);
     return 0;
 }
@@ -213,20 +215,20 @@ int addweak(const addrequest& request, int folder);
 
 int add(const addrequest& request) {
     if (request.weak && !request.files.empty()) {
-        say("--weak makes its text from the history and takes no FILE");
+        say(_("--weak makes its text from the history and takes no FILE"));
         return STATUS_USAGE;
     }
     if (!request.weak && request.files.empty()) {
-        say("add needs a FILE (try --help)");
+        say(_("add needs a FILE (try --help)"));
         return STATUS_USAGE;
     }
     if (request.named && request.files.size() > 1) {
-        say("--name names one FILE, not " + std::to_string(request.files.size()));
+        say(i18n::format(_("--name names one FILE, not %zu"), request.files.size()));
         return STATUS_USAGE;
     }
     const int folder = open(request.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0) {
-        say("cannot open the play folder " + request.folder + ": " + reason(errno));
+        say(i18n::format(_("cannot open the play folder %s: %s"), request.folder.c_str(), reason(errno).c_str()));
         return STATUS_CANTCREATE;
     }
     int status = 0;
@@ -272,36 +274,36 @@ int list(const std::string& folder, const std::string& shipped) {
     std::error_code ec;
     const std::vector<gametext> texts = gametexts(folder, ec);
     if (ec) {
-        say("cannot read the play folder " + folder + ": " + ec.message());
+        say(i18n::format(_("cannot read the play folder %s: %s"), folder.c_str(), ec.message().c_str()));
         return STATUS_NOINPUT;
     }
     size_t fromshipped = 0, changed = 0;
-    if (!texts.empty()) std::printf("%10s  %-8s  %s\n", "characters", "kind", "text");
+    if (!texts.empty()) std::printf("%10s  %-8s  %s\n", _("characters"), _("kind"), _("text"));
     for (size_t i = 0; i < texts.size(); ++i) {
         const gametext& e = texts[i];
         const std::string bytes = wholefile(std::filesystem::path(folder) / e.host);
         const auto copy = std::filesystem::path(shipped) / e.host;
         std::error_code sec;
-        const char* kind = "own";
+        const char* kind = _("own");
         if (!shipped.empty() && std::filesystem::is_regular_file(copy, sec)) {
             ++fromshipped;
-            kind = "shipped";
-            if (wholefile(copy) != bytes) kind = "changed", ++changed;
+            kind = _("shipped");
+            if (wholefile(copy) != bytes) kind = _("changed"), ++changed;
         }
         const size_t characters = textimport::modelcharacters(bytes);
         std::string notes;
-        if (characters == 0) notes += "  (no model text: the game cannot use it)";
-        if (!e.gbnamed) notes += "  (its name is not GB2312: the game lists it garbled)";
-        if (i >= GAME_TEXTS) notes += "  (past the game's first 100: not listed)";
+        if (characters == 0) notes += _("  (no model text: the game cannot use it)");
+        if (!e.gbnamed) notes += _("  (its name is not GB2312: the game lists it garbled)");
+        if (i >= GAME_TEXTS) notes += _("  (past the game's first 100: not listed)");
         const std::string shown = e.host.substr(0, e.host.size() - 3);
         std::printf("%10zu  %-8s  %s%s\n", characters, kind, shown.c_str(), notes.c_str());
     }
     if (texts.empty()) {
-        std::printf("no practice text in %s\n", folder.c_str());
+        std::printf(_("no practice text in %s\n"), folder.c_str());
     } else {
-        std::printf("%zu %s in %s: %zu shipped (%zu changed), %zu of your own\n", texts.size(),
-                    texts.size() == 1 ? "text" : "texts", folder.c_str(), fromshipped, changed,
-                    texts.size() - fromshipped);
+        std::printf(ngettext("%zu text in %s: %zu shipped (%zu changed), %zu of your own\n",
+                             "%zu texts in %s: %zu shipped (%zu changed), %zu of your own\n", texts.size()),
+                    texts.size(), folder.c_str(), fromshipped, changed, texts.size() - fromshipped);
     }
     return 0;
 }
@@ -323,7 +325,7 @@ historyfile readhistoryfile(const std::string& path) {
         if (errno == ENOENT) {
             h.missing = true;
         } else {
-            h.error = errno == ENXIO ? "it is not an ordinary file" : reason(errno);
+            h.error = errno == ENXIO ? _("it is not an ordinary file") : reason(errno);
         }
         return h;
     }
@@ -332,9 +334,9 @@ historyfile readhistoryfile(const std::string& path) {
     if (fstat(fd, &st) != 0) {
         h.error = reason(errno);
     } else if (!S_ISREG(st.st_mode)) {
-        h.error = S_ISDIR(st.st_mode)    ? "it is a folder"
-                  : S_ISFIFO(st.st_mode) ? "it is a FIFO, not an ordinary file"
-                                         : "it is a device or socket, not an ordinary file";
+        h.error = S_ISDIR(st.st_mode)    ? _("it is a folder")
+                  : S_ISFIFO(st.st_mode) ? _("it is a FIFO, not an ordinary file")
+                                         : _("it is a device or socket, not an ordinary file");
     } else if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
         h.error = reason(errno);
     } else {
@@ -342,7 +344,7 @@ historyfile readhistoryfile(const std::string& path) {
         ssize_t n;
         while ((n = read(fd, buffer, sizeof buffer)) > 0 && h.bytes.size() <= HISTORY_LIMIT) h.bytes.append(buffer, size_t(n));
         if (n < 0) h.error = reason(errno);
-        if (h.bytes.size() > HISTORY_LIMIT) h.error = "it is larger than " + std::to_string(HISTORY_LIMIT >> 20) + " MiB";
+        if (h.bytes.size() > HISTORY_LIMIT) h.error = i18n::format(_("it is larger than %zu MiB"), HISTORY_LIMIT >> 20);
     }
     close(fd);
     return h;
@@ -362,7 +364,7 @@ loadedhistory loadhistory(const std::string& folder) {
     l.path = (std::filesystem::path(folder) / HISTORY).string();
     const historyfile file = readhistoryfile(l.path);
     if (!file.error.empty()) {
-        say("cannot read the history " + l.path + ": " + file.error);
+        say(i18n::format(_("cannot read the history %s: %s"), l.path.c_str(), file.error.c_str()));
         l.status = STATUS_NOINPUT;
         return l;
     }
@@ -388,7 +390,7 @@ size_t terminalwidth() {
 // Writes the picture: a file made or truncated, never waiting on a FIFO without a reader.
 std::string writepicture(const std::string& path, const std::string& bytes) {
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd < 0) return errno == ENXIO ? "it is a FIFO that nothing reads" : reason(errno);
+    if (fd < 0) return errno == ENXIO ? _("it is a FIFO that nothing reads") : reason(errno);
     struct stat st {};
     const int flags = fcntl(fd, F_GETFL);
     int error = 0;
@@ -418,12 +420,12 @@ struct historyrequest {
 
 int showhistory(const historyrequest& request) {
     if (int(request.all) + int(request.csv) + int(request.last) + int(request.plotted) > 1) {
-        say("--all, --csv, --last and --plot go one at a time");
+        say(_("--all, --csv, --last and --plot go one at a time"));
         return STATUS_USAGE;
     }
     std::optional<history::picture> kind;
     if (request.plotted && !(kind = history::picturekind(request.plot))) {
-        say("--plot " + request.plot + ": the picture's name must end in .png or .svg");
+        say(i18n::format(_("--plot %s: the picture's name must end in .png or .svg"), request.plot.c_str()));
         return STATUS_USAGE;
     }
     const loadedhistory loaded = loadhistory(request.folder);
@@ -442,12 +444,17 @@ int showhistory(const historyrequest& request) {
         return 0;
     }
     if (runs.empty()) {
-        const std::string what = request.texted ? "no runs of " + history::shown(request.text) + " in " : "no runs yet in ";
-        if (loaded.missing) {
-            std::printf("%sthe play folder %s: it has no history (the game writes %s there after each test)\n",
-                        what.c_str(), request.folder.c_str(), HISTORY);
+        const std::string text = history::shown(request.text);
+        if (loaded.missing && request.texted) {
+            std::printf(_("no runs of %s in the play folder %s: it has no history (the game writes %s there after each test)\n"),
+                        text.c_str(), request.folder.c_str(), HISTORY);
+        } else if (loaded.missing) {
+            std::printf(_("no runs yet in the play folder %s: it has no history (the game writes %s there after each test)\n"),
+                        request.folder.c_str(), HISTORY);
+        } else if (request.texted) {
+            std::printf(_("no runs of %s in the history %s\n"), text.c_str(), loaded.path.c_str());
         } else {
-            std::printf("%sthe history %s\n", what.c_str(), loaded.path.c_str());
+            std::printf(_("no runs yet in the history %s\n"), loaded.path.c_str());
         }
         return request.last || request.plotted ? STATUS_NOINPUT : 0;
     }
@@ -463,14 +470,14 @@ int showhistory(const historyrequest& request) {
             runs, *kind, request.texted ? "《" + history::shown(request.text) + "》" : "全部文章");
         if (!drawn.warning.empty()) say(drawn.warning);
         if (!drawn.error.empty()) {
-            say("cannot draw the history: " + drawn.error);
+            say(i18n::format(_("cannot draw the history: %s"), drawn.error.c_str()));
             return STATUS_CANTCREATE;
         }
         if (const std::string error = writepicture(request.plot, drawn.bytes); !error.empty()) {
-            say("cannot write the picture " + request.plot + ": " + error);
+            say(i18n::format(_("cannot write the picture %s: %s"), request.plot.c_str(), error.c_str()));
             return STATUS_CANTCREATE;
         }
-        std::printf("drew %zu %s into %s\n", runs.size(), runs.size() == 1 ? "run" : "runs", request.plot.c_str());
+        std::printf(ngettext("drew %zu run into %s\n", "drew %zu runs into %s\n", runs.size()), runs.size(), request.plot.c_str());
         return 0;
     }
     const std::string report = history::report(runs, request.all ? 0 : history::LATEST_SHOWN, terminalwidth());
@@ -512,7 +519,7 @@ int addweak(const addrequest& request, int folder) {
     const history::weak made = history::weaktext(missed, sourcetexts(request, name.file), history::WEAK_LENGTH);
     const textimport::conversion text = textimport::convert(made.text, {.from = textimport::source::utf8});
     if (!text.made) {
-        say("--weak: the texts hold too little of the characters missed: nothing added");
+        say(_("--weak: the texts hold too little of the characters missed: nothing added"));
         return STATUS_DATA;
     }
     const std::string from = "for the " + std::to_string(missed.size()) + " characters missed in the last " +
@@ -530,7 +537,7 @@ int addweak(const addrequest& request, int folder) {
 bool optionvalue(const std::vector<std::string>& args, size_t& i, const std::string& option, std::string& value) {
     if (args[i] == option) {
         if (i + 1 == args.size()) {
-            say(option + " needs a value");
+            say(i18n::format(_("%s needs a value"), option.c_str()));
             std::exit(STATUS_USAGE);
         }
         value = args[++i];
@@ -546,13 +553,14 @@ bool optionvalue(const std::vector<std::string>& args, size_t& i, const std::str
 }  // namespace
 
 int main(int argc, char** argv) {
+    i18n::start();
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) {
-        std::fputs(USAGE, stderr);
+        std::fputs(_(USAGE), stderr);
         return STATUS_USAGE;
     }
     if (args[0] == "-h" || args[0] == "--help") {
-        std::fputs(USAGE, stdout);
+        std::fputs(_(USAGE), stdout);
         return 0;
     }
     if (args[0] == "--version") {
@@ -561,7 +569,7 @@ int main(int argc, char** argv) {
     }
     const std::string command = args[0];
     if (command != "add" && command != "list" && command != "history") {
-        say("unknown command " + command + " (try --help)");
+        say(i18n::format(_("unknown command %s (try --help)"), command.c_str()));
         return STATUS_USAGE;
     }
     addrequest request;
@@ -575,7 +583,7 @@ int main(int argc, char** argv) {
         } else if (a == "--") {
             options = false;
         } else if (a == "-h" || a == "--help") {
-            std::fputs(USAGE, stdout);
+            std::fputs(_(USAGE), stdout);
             return 0;
         } else if (optionvalue(args, i, "--folder", request.folder) || optionvalue(args, i, "--shipped", request.shipped)) {
         } else if (command == "add" && optionvalue(args, i, "--name", request.name)) {
@@ -583,7 +591,7 @@ int main(int argc, char** argv) {
         } else if (command == "add" && optionvalue(args, i, "--from", from)) {
             const auto source = textimport::sourcenamed(from);
             if (!source) {
-                say("unknown encoding " + from + " for --from (utf-8, utf-16, utf-16le, utf-16be, gb18030, gbk, gb2312)");
+                say(i18n::format(_("unknown encoding %s for --from (utf-8, utf-16, utf-16le, utf-16be, gb18030, gbk, gb2312)"), from.c_str()));
                 return STATUS_USAGE;
             }
             request.how.from = *source;
@@ -606,16 +614,16 @@ int main(int argc, char** argv) {
         } else if (command == "history" && optionvalue(args, i, "--text", shown.text)) {
             shown.texted = true;
         } else {
-            say("unknown option " + a + " for " + command + " (try --help)");
+            say(i18n::format(_("unknown option %s for %s (try --help)"), a.c_str(), command.c_str()));
             return STATUS_USAGE;
         }
     }
     if (request.folder.empty()) {
-        say(command + " needs the play folder (--folder)");
+        say(i18n::format(_("%s needs the play folder (--folder)"), command.c_str()));
         return STATUS_USAGE;
     }
     if (command != "add" && !request.files.empty()) {
-        say(command + " takes no FILE");
+        say(i18n::format(_("%s takes no FILE"), command.c_str()));
         return STATUS_USAGE;
     }
     if (command == "list") return list(request.folder, request.shipped);

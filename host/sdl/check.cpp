@@ -1,6 +1,7 @@
 // The checks behind velmorin --check that only the desktop programs can make: their fonts, the
 // input method's library and data, and the display.
 #include "host/sdl/check.h"
+#include "i18n/i18n.h"
 
 #include <SDL.h>
 #include <stdlib.h>
@@ -26,12 +27,12 @@ public:
 };
 
 std::string count(const std::string& name, const std::string& file, int inked) {
-    return name + ": " + file + " has only " + std::to_string(inked) + " of the " +
-           std::to_string(GB2312_CHARACTERS) + " characters of GB2312: it is damaged";
+    return i18n::format(_("%s: %s has only %d of the %d characters of GB2312: it is damaged"), name.c_str(), file.c_str(), inked,
+                        int(GB2312_CHARACTERS));
 }
 
 std::string all(const std::string& name, const std::string& file) {
-    return name + ": all " + std::to_string(GB2312_CHARACTERS) + " characters of GB2312, from " + file;
+    return i18n::format(_("%s: all %d characters of GB2312, from %s"), name.c_str(), int(GB2312_CHARACTERS), file.c_str());
 }
 
 // The first candidates of a syllable typed into the engine, and the schema's name.
@@ -68,7 +69,7 @@ checked checkhzk16(const std::string& file) {
     std::error_code error;
     const std::string path = std::filesystem::absolute(file, error).string();
     if (!std::filesystem::is_regular_file(path, error))
-        return {STATUS_UNAVAILABLE, "hzk16: there is no font file " + path};
+        return {STATUS_UNAVAILABLE, i18n::format(_("hzk16: there is no font file %s"), path.c_str())};
     const int inked = inkedcharacters(hzk16font(path));
     if (inked < GB2312_CHARACTERS) return {STATUS_UNAVAILABLE, count("hzk16", path, inked)};
     return {0, all("hzk16", path)};
@@ -77,7 +78,7 @@ checked checkhzk16(const std::string& file) {
 checked checkunifont(const std::string& file) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(file, error))
-        return {STATUS_UNAVAILABLE, "Unifont: there is no " + file + ", which velmorin --uc reads (from the package unifont)"};
+        return {STATUS_UNAVAILABLE, i18n::format(_("Unifont: there is no %s, which velmorin --uc reads (from the package unifont)"), file.c_str())};
     idlehost idle;
     pc::poweronsettings settings;
     settings.unifont = file;
@@ -90,16 +91,16 @@ checked checkunifont(const std::string& file) {
 checked checklibrime(const ime::Api& api) {
     const ime::Library library = api.library();
     if (!library.failure.empty())
-        return {STATUS_UNAVAILABLE, "librime: cannot load it: " + library.failure + " (the package librime1 has it)"};
-    return {0, "librime: " + (library.version.empty() ? std::string("loaded") : library.version) + ", from " + library.name};
+        return {STATUS_UNAVAILABLE, i18n::format(_("librime: cannot load it: %s (the package librime1 has it)"), library.failure.c_str())};
+    return {0, i18n::format(_("librime: %s, from %s"), library.version.empty() ? _("loaded") : library.version.c_str(), library.name.c_str())};
 }
 
 checked checkime(const ime::Api& api, const std::string& data) {
     const char* tmp = std::getenv("TMPDIR");
     std::string user = std::string(tmp && *tmp ? tmp : "/tmp") + "/velmorin-check-XXXXXX";
-    if (!mkdtemp(user.data())) return {STATUS_UNAVAILABLE, "input method: cannot make a folder for its test in " + user};
+    if (!mkdtemp(user.data())) return {STATUS_UNAVAILABLE, i18n::format(_("input method: cannot make a folder for its test in %s"), user.c_str())};
     ime::Engine* engine = api.create(data, user);
-    checked result{0, "input method:"};
+    checked result{0, std::string(_("input method")) + ":"};
     struct probe {
         ime::Schema schema;
         const char* syllable;
@@ -110,17 +111,17 @@ checked checkime(const ime::Api& api, const std::string& data) {
             std::string why = api.failure(engine);
             const std::string off = "input method off: ";
             if (why.starts_with(off)) why.erase(0, off.size());
-            result = {STATUS_UNAVAILABLE, "input method: cannot start: " + why};
+            result = {STATUS_UNAVAILABLE, i18n::format(_("input method: cannot start: %s"), why.c_str())};
             break;
         }
         std::string method;
         const std::string shown = candidates(api, engine, p.syllable, method);
         if (shown.empty()) {
-            result = {STATUS_UNAVAILABLE, "input method: " + method + " gives no candidates for " + p.syllable + ", from " + data};
+            result = {STATUS_UNAVAILABLE, i18n::format(_("input method: %s gives no candidates for %s, from %s"), method.c_str(), p.syllable, data.c_str())};
             break;
         }
-        result.line += std::string(p.schema == ime::Schema::pinyin ? " " : ", ") + method + " gives " + shown +
-                       " for " + p.syllable;
+        result.line += std::string(p.schema == ime::Schema::pinyin ? " " : _(", ")) +
+                       i18n::format(_("%s gives %s for %s"), method.c_str(), shown.c_str(), p.syllable);
     }
     api.destroy(engine);
     std::error_code error;
@@ -130,17 +131,18 @@ checked checkime(const ime::Api& api, const std::string& data) {
 
 checked checkdisplay() {
     if (const std::string why = startvideo(); !why.empty())
-        return {STATUS_UNAVAILABLE, "display: cannot open a window: " + why};
+        return {STATUS_UNAVAILABLE, i18n::format(_("display: cannot open a window: %s"), why.c_str())};
     const std::string driver = SDL_GetCurrentVideoDriver();
     SDL_Window* window = SDL_CreateWindow("Velmorin", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 640, 480,
                                           SDL_WINDOW_HIDDEN);
     const std::string why = window ? "" : SDL_GetError();
     if (window) SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    if (!why.empty()) return {STATUS_UNAVAILABLE, "display: cannot open a window: " + why};
+    if (!why.empty()) return {STATUS_UNAVAILABLE, i18n::format(_("display: cannot open a window: %s"), why.c_str())};
     const char* name = std::getenv(driver == "wayland" ? "WAYLAND_DISPLAY" : "DISPLAY");
     const bool named = (driver == "x11" || driver == "wayland") && name && *name;
-    return {0, "display: the game's window opens through SDL's " + driver + " driver" + (named ? std::string(" on ") + name : "")};
+    return {0, named ? i18n::format(_("display: the game's window opens through SDL's %s driver on %s"), driver.c_str(), name)
+                   : i18n::format(_("display: the game's window opens through SDL's %s driver"), driver.c_str())};
 }
 
 }  // namespace host

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "host/sdl/check.h"
+#include "i18n/i18n.h"
 #include "host/sdl/sdlhost.h"
 #include "shell/entry.h"
 
@@ -21,8 +22,8 @@ namespace {
 
 int usage(const char* wrong) {
     std::fprintf(stderr,
-                 "%s: unknown argument %s\nusage: %s [--ime | --ime=pinyin | --ime=wubi] [--figures | --no-figures] "
-                 "[--ime-data=DIR]\n       %s [--ime-data=DIR] --check=font|librime|ime|display\n",
+                 _("%s: unknown argument %s\nusage: %s [--ime | --ime=pinyin | --ime=wubi] [--figures | --no-figures] "
+                   "[--ime-data=DIR]\n       %s [--ime-data=DIR] --check=font|librime|ime|display\n"),
                  PROGRAM, wrong, PROGRAM, PROGRAM);
     return 64;
 }
@@ -55,6 +56,7 @@ int check(const std::string_view part, const std::string& imedata) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    i18n::start(true);
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
         std::printf("%s %s\n", PROGRAM, VELMORIN_VERSION);
         return 0;

@@ -1,5 +1,6 @@
 // The desktop host: window, events into BIOS keys and mouse states, presenting, idling.
 #include "host/sdl/sdlhost.h"
+#include "i18n/i18n.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,7 +27,7 @@ uint16_t buttonbit(uint8_t button) {
 }
 
 [[noreturn]] void fail(const std::string& why) {
-    std::fprintf(stderr, "velmorin: cannot open a window: %s\n", why.c_str());
+    std::fprintf(stderr, _("velmorin: cannot open a window: %s\n"), why.c_str());
     throw nodisplay(why);
 }
 
@@ -69,7 +70,7 @@ bool loadfigurechoice(const std::string& file) {
 
 void savefigurechoice(const std::string& file, bool on) {
     if (!writewhole(file, on ? "on\n" : "off\n"))
-        std::fprintf(stderr, "velmorin: cannot keep the figures' setting in %s\n", file.c_str());
+        std::fprintf(stderr, _("velmorin: cannot keep the figures' setting in %s\n"), file.c_str());
 }
 
 // The player's last choice, or the one asked for at start; the engine starts only if it is on.
@@ -77,7 +78,7 @@ void sdl::startime() {
     if (options_.imedata.empty()) return;
     router_.failed = [](const std::string& why) { std::fprintf(stderr, "velmorin: %s\n", why.c_str()); };
     router_.chosen = [file = options_.imechoicefile](const ime::choice& c) {
-        if (!ime::savechoice(file, c)) std::fprintf(stderr, "velmorin: cannot keep the input method's setting in %s\n", file.c_str());
+        if (!ime::savechoice(file, c)) std::fprintf(stderr, _("velmorin: cannot keep the input method's setting in %s\n"), file.c_str());
     };
     const std::optional<ime::choice> saved = ime::loadchoice(options_.imechoicefile);
     if (options_.imestart) {

@@ -37,7 +37,8 @@ LAYERS = {
     'bench/saves.': 'savebench',  # a records save timed on the headless host
     'bench/': 'bench',
     'textimport/gb18030table.cpp': 'tools',  # its tables' generator, run at build time
-    'textimport/': 'textimport',  # players' own texts made into practice texts
+    'textimport/': 'textimport',
+    'i18n/': 'i18n',  # the desktop programs' message catalog  # players' own texts made into practice texts
     'tools/screenshots.cpp': 'scenes',
     'tools/': 'tools',
     'tests/support/png.': 'png',      # PNG files, for the tests and the scenes
@@ -73,15 +74,16 @@ ALLOWED = {
     'hostcore': ['codec', 'pc-face', 'platform'],
     'ime': ['hostcore', 'codec'],
     'headless': ['ime', 'hostcore', 'codec', 'pc-face'],
-    'sdl': ['ime', 'hostcore', 'codec', 'pc-face'],
-    'desktop': ['sdl', 'entry'],
+    'sdl': ['ime', 'hostcore', 'codec', 'pc-face', 'i18n'],
+    'i18n': [],
+    'desktop': ['sdl', 'entry', 'i18n'],
     'web': ['hostcore', 'codec', 'pc-face'],
     'browser': ['web', 'hostcore', 'textimport', 'pc-face', 'entry'],
     'webhistory': ['textimport', 'codec'],
     'poller': ['platform'],
     'bench': ['poller', 'sdl', 'entry'],
     'savebench': ['headless', 'pc-face', 'platform', 'records'],
-    'textimport': ['codec', 'generated'],
+    'textimport': ['codec', 'generated', 'i18n'],
     'tools': ['pc-widen', 'codec'],
     'scenes': ['png', 'headless', 'pc-face', 'platform', *PROGRAM],
     'png': [],

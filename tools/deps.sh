@@ -8,7 +8,7 @@
 # its input methods).
 # usage: deps.sh [--test] [--package] [--web] [PACKAGE...]
 set -euo pipefail
-packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev unifont
+packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev unifont gettext
   librime-dev librime-bin rime-data-pinyin-simp rime-data-wubi  # the input method
   unicode-data libbz2-dev  # Unihan's readings, compressed, for every hanzi through pinyin
   libcairo2-dev libpango1.0-dev fonts-wqy-microhei  # velmorin history --plot, its labels' CJK font

@@ -32,7 +32,7 @@ trap cleanup EXIT
 
 [ "${deb##*/}" = "velmorin_${version}_$(dpkg --print-architecture).deb" ] || fail "the package is named ${deb##*/}"
 dpkg-deb -f "$deb" Depends | grep -q "libsdl2" || fail "Depends has no SDL: $(dpkg-deb -f "$deb" Depends)"
-for needed in libcairo2 libpango fonts-wqy-microhei; do
+for needed in libcairo2 libpango fonts-wqy-microhei gettext-base; do
     dpkg-deb -f "$deb" Depends | grep -q "$needed" || fail "Depends has no $needed: $(dpkg-deb -f "$deb" Depends)"
 done
 [ "$(dpkg-deb -f "$deb" Maintainer)" = "$maintainer" ] ||

@@ -41,7 +41,8 @@ std::optional<std::filesystem::path> target(std::string_view gbname);
 
 void resetfiles();    // closes every stream left open
 bool readonly();                // a test made the folder read-only
-dosfile* adopt(dosfile* f);     // a stream opened elsewhere in DOS, from now on DOS's
+// A stream on an open host file descriptor (closed when it cannot be made); nullptr then.
+dosfile* openstream(int fd, const char* stdio, const std::filesystem::path& path, bool text);
 bool isopen(const dosfile* f);  // a stream DOS handed out and nobody closed
 void releaselocks(dosfile* f);  // before the stream closes
 void resetsharing();  // the sharing retries as DOS starts with them

@@ -97,7 +97,9 @@ std::optional<modeinfo> parsemode(std::string_view mode) {
     return std::nullopt;
 }
 
-dosfile* openstream(int fd, const char* stdio, const std::filesystem::path& path, bool text) {
+}  // namespace
+
+dosfile* dos::openstream(int fd, const char* stdio, const std::filesystem::path& path, bool text) {
     std::FILE* file = fdopen(fd, stdio);
     if (!file) {
         ::close(fd);
@@ -109,6 +111,8 @@ dosfile* openstream(int fd, const char* stdio, const std::filesystem::path& path
     streams.insert(f);
     return f;
 }
+
+namespace {
 
 // After a rename the directory holds the new name only in memory until it is written too.
 bool syncdirectory(const std::filesystem::path& of) {
@@ -172,7 +176,7 @@ dosfile* dosopen(const char* name, const char* mode) {
         ::close(fd);
         return nullptr;
     }
-    return pc::openstream(fd, how->stdio, *path, how->text);
+    return pc::dos::openstream(fd, how->stdio, *path, how->text);
 }
 
 dosfile* doscreateunique(char name[DOS_UNIQUENAME]) {
@@ -186,7 +190,7 @@ dosfile* doscreateunique(char name[DOS_UNIQUENAME]) {
                                                 O_CLOEXEC, 0666);
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) return nullptr;
-        dosfile* f = pc::openstream(fd, "wb", path, false);
+        dosfile* f = pc::dos::openstream(fd, "wb", path, false);
         if (!f) {
             std::error_code ec;
             std::filesystem::remove(path, ec);
@@ -204,11 +208,6 @@ int doscommit(dosfile* f) {
 }
 
 bool pc::dos::readonly() { return pc::faults.readonly; }
-
-dosfile* pc::dos::adopt(dosfile* f) {
-    pc::streams.insert(f);
-    return f;
-}
 
 bool pc::dos::isopen(const dosfile* f) { return f && pc::streams.count(const_cast<dosfile*>(f)); }
 

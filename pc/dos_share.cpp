@@ -65,12 +65,9 @@ dosfile* dosopenshared(const char* name) {
     // Read and write, never truncated; a device or a FIFO is no file to share.
     const int fd = pc::openregular(path->c_str(), O_RDWR | O_CREAT);
     if (fd < 0) return nullptr;
-    std::FILE* file = fdopen(fd, "r+b");
-    if (!file) {
-        ::close(fd);
-        return nullptr;
-    }
-    return pc::dos::adopt(new dosfile{file, path->filename().string(), false, false, false, false, false, {}});
+    dosfile* f = pc::dos::openstream(fd, "r+b", *path, false);
+    if (f) f->writes = false;  // only locked, never written: its close changes nothing
+    return f;
 }
 
 void dossharingretry(uint16_t retries, uint16_t pause) { pc::sharing = {retries, pause}; }

@@ -15,6 +15,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "codec/gb2312.h"
@@ -91,6 +92,16 @@ bool exists(int folder, const std::string& name) {
     return fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
+// Writes all of `bytes` to `fd`; 0, or the errno of the write that failed.
+int writeall(int fd, std::string_view bytes) {
+    for (size_t done = 0; done < bytes.size();) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno != EINTR) return errno;
+        if (n > 0) done += size_t(n);
+    }
+    return 0;
+}
+
 // Writes the text under a temporary name no other file has (made exclusively, never through a
 // link), then renames it into place; without force the rename never replaces a file that
 // appeared meanwhile. The temporary name begins with a dot, which the game never lists.
@@ -105,14 +116,7 @@ std::string writetext(int folder, const std::string& name, const std::string& te
     }
     if (fd < 0) return reason(EEXIST);
     int error = 0;
-    for (size_t done = 0; done < text.size() && error == 0;) {
-        const ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno != EINTR) error = errno;
-        } else {
-            done += size_t(n);
-        }
-    }
+    if (error == 0) error = writeall(fd, text);
     if (error == 0 && fsync(fd) != 0) error = errno;
     if (close(fd) != 0 && error == 0) error = errno;
     if (error == 0) {
@@ -399,14 +403,7 @@ std::string writepicture(const std::string& path, const std::string& bytes) {
     } else if (S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0) {
         error = errno;
     }
-    for (size_t done = 0; done < bytes.size() && error == 0;) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno != EINTR) error = errno;
-        } else {
-            done += size_t(n);
-        }
-    }
+    if (error == 0) error = writeall(fd, bytes);
     if (close(fd) != 0 && error == 0) error = errno;
     return error == 0 ? "" : reason(error);
 }

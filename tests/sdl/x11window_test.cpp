@@ -213,7 +213,12 @@ protected:
     void stopserver() {
         if (server > 0) {
             kill(server, SIGTERM);  // asked, so that it removes its socket and lock file
-            waitpid(server, nullptr, 0);
+            // A server that does not end when asked (seen once, idle in its event loop) is
+            // ended, so that no test waits on it for good.
+            for (int tries = 0; waitpid(server, nullptr, WNOHANG) == 0; ++tries) {
+                if (tries == 100) kill(server, SIGKILL);
+                usleep(100'000);
+            }
         }
         server = 0;
         if (!serverlog.empty()) std::filesystem::remove(serverlog);

@@ -7,8 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DVELMORIN_SDL=ON -DVELMORIN_TESTS=OFF >/dev/null
-cmake --build build/release -j "$(nproc)" \
-    --target velmorin-uc velmorin-hz generate_fonts generate_pictures generate_imedata
+# Everything the install puts in: the programs, velmorin-text, the data, the catalogs and pages.
+cmake --build build/release -j "$(nproc)"
 # Afresh, so that nothing dropped from the game lingers in the tree the launcher copies from.
 rm -rf build/play
 cmake --install build/release --prefix "$PWD/build/play" >/dev/null

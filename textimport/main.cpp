@@ -26,7 +26,7 @@
 
 namespace {
 
-// The statuses of the README's table, those of sysexits.h.
+// The statuses of the guide's table (docs/guide.md), those of sysexits.h.
 constexpr int STATUS_USAGE = 64, STATUS_DATA = 65, STATUS_NOINPUT = 66, STATUS_CANTCREATE = 73;
 constexpr size_t INPUT_LIMIT = 16 << 20;  // far more than a practice text needs
 constexpr size_t GAME_TEXTS = 100;         // the game's list holds the first hundred

@@ -1,4 +1,4 @@
-// The README's screenshots: velmorin-hz on the headless host in three scripted scenes (the
+// The guide's screenshots: velmorin-hz on the headless host in three scripted scenes (the
 // main screen, a test in progress, the leaderboard after a ten-minute run that earns a place),
 // each written as a PNG of the real screen.
 // usage: screenshots DATA_DIR BUILT_DATA_DIR OUT_DIR

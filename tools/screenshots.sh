@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Makes the README's screenshots (docs/screenshots/*.png) from scripted scenes of velmorin-hz
+# Makes the guide's screenshots (docs/screenshots/*.png) from scripted scenes of velmorin-hz
 # on the headless host, and the picture of velmorin history --plot from a sample history:
 # builds the scene program and velmorin-text, runs them, and names what they wrote.
 set -euo pipefail

@@ -1,5 +1,5 @@
 // PNG files of RGB pixels through libpng: the reviewed screens, the pictures the picture tool
-// reads and writes, the README's screenshots.
+// reads and writes, the guide's screenshots.
 #pragma once
 #include <cstdint>
 #include <optional>

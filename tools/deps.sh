@@ -14,7 +14,7 @@ packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev unifont gettex
   libcairo2-dev libpango1.0-dev fonts-wqy-microhei  # velmorin history --plot, its labels' CJK font
 )
 # The Debian package: shlibdeps and the build flags (tools/package.sh), its checks.
-packagepackages=(dpkg-dev lintian appstream)
+packagepackages=(dpkg-dev lintian appstream man-db)  # man-db: the manual pages rendered as a player sees them
 # The browser build (tools/web.sh): emscripten, and Debian's acorn for its optimizer.
 webpackages=(emscripten node-acorn)
 testpackages=(clang libclang-rt-dev libgtest-dev googletest python3 xvfb xauth xdotool

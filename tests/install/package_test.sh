@@ -110,16 +110,21 @@ metainfo=("$work"/tree/usr/share/metainfo/*.metainfo.xml)
 if [ -f "${metainfo[0]}" ]; then
     appstreamcli validate --no-net "${metainfo[0]}" >"$work/appstream" 2>&1 ||
         fail "appstreamcli validate: $(cat "$work/appstream")"
+    for tag in name summary p; do
+        grep -q "<$tag xml:lang=\"zh-CN\">" "${metainfo[0]}" || fail "the metainfo has no Chinese <$tag>"
+    done
 else
     fail "no AppStream metainfo in share/metainfo"
 fi
 for file in usr/bin/velmorin usr/bin/velmorin-hz usr/bin/velmorin-uc usr/bin/velmorin-text \
-    usr/share/man/man6/velmorin.6.gz usr/share/applications/velmorin.desktop \
+    usr/share/man/man6/velmorin.6.gz usr/share/man/zh_CN/man6/velmorin.6.gz usr/share/applications/velmorin.desktop \
     usr/share/icons/hicolor/64x64/apps/velmorin.png usr/share/velmorin/hzk16; do
     [ -e "$work/tree/$file" ] || fail "the package has no /$file"
 done
-zcat "$work/tree/usr/share/man/man6/velmorin.6.gz" | grep -q "^\.TH VELMORIN 6 .*Velmorin $version" ||
-    fail "the manual page is not of version $version"
+for page in man6 zh_CN/man6; do
+    zcat "$work/tree/usr/share/man/$page/velmorin.6.gz" | grep -q "^\.TH VELMORIN 6 .*Velmorin $version" ||
+        fail "the manual page $page/velmorin.6 is not of version $version"
+done
 
 # ---- on a fresh Debian ---------------------------------------------------------------------------
 # Its one line says how long it took, or why it was skipped.

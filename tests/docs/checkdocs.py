@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The documents: the two guides have the same sections in the same order (the table below
-pairs their headings), each names the other at its top, and every relative link of the README
-and of docs/ leads to a file that is there and, with an anchor, to one of its headings.
+pairs their headings), each names the other at its top, every relative link of the README and
+of docs/ leads to a file that is there and, with an anchor, to one of its headings, and every
+** of bold opens and closes where it is meant to, beside Chinese punctuation too.
 usage: checkdocs.py SOURCE_DIR | --selftest"""
 import os
 import re
@@ -98,6 +99,34 @@ def linkfaults(files):
     return faults
 
 
+def punctuation(c):
+    return c == "" or c.isspace() or unicodedata.category(c)[0] in "PS"
+
+
+def emphasisfaults(path, text):
+    """Each ** that a line pairs must open and close as CommonMark's flanking rules have it: a
+    closing ** after a full-width colon and before a letter (**名字：**正文) closes nothing."""
+    faults, fenced = [], False
+    for number, line in enumerate(text.splitlines(), 1):
+        if line.startswith("```"):
+            fenced = not fenced
+        if fenced:
+            continue
+        line = re.sub(r"`[^`]+`", "`C`", line)
+        runs = [m.start() for m in re.finditer(r"(?<!\*)\*\*(?!\*)", line)]
+        for i, at in enumerate(runs):
+            before = line[at - 1] if at else ""
+            after = line[at + 2] if at + 2 < len(line) else ""
+            if i % 2 == 0:
+                ok = after and not after.isspace() and (not punctuation(after) or punctuation(before))
+            else:
+                ok = before and not before.isspace() and (not punctuation(before) or punctuation(after))
+            if not ok:
+                faults.append(f"{path}: line {number}: the ** at column {at + 1} does not "
+                              f"{'open' if i % 2 == 0 else 'close'}")
+    return faults
+
+
 def topfaults(english, chinese):
     faults = []
     for name, text, other in (("docs/guide.md", english, "guide.zh_CN.md"),
@@ -109,7 +138,8 @@ def topfaults(english, chinese):
 
 def check(files):
     english, chinese = (files.get(g, "") for g in GUIDES)
-    return sectionfaults(english, chinese) + topfaults(english, chinese) + linkfaults(files)
+    emphasis = [f for path, text in files.items() for f in emphasisfaults(path, text)]
+    return sectionfaults(english, chinese) + topfaults(english, chinese) + linkfaults(files) + emphasis
 
 
 def guidesof(rows):
@@ -140,6 +170,10 @@ def selftest():
     cases.append(("a link to a heading that is gone", badanchor, "leads to no heading"))
     badfile = dict(good, **{"README.md": "[dev](docs/nothing.md)\n"})
     cases.append(("a link to no file", badfile, "leads to no file"))
+    colon = dict(good, **{GUIDES[1]: good[GUIDES[1]] + "- **编码：**UTF-8\n"})
+    cases.append(("bold that a full-width colon keeps open", colon, "line"))
+    keys = dict(good, **{GUIDES[1]: good[GUIDES[1]] + "- **编码**：UTF-8，**-** 和 **=**（或 **`PgUp`**）\n"})
+    cases.append(("bold beside full-width marks and code", keys, None))
     failed = 0
     for name, files, want in cases:
         faults = check(files)

@@ -64,7 +64,6 @@ constexpr column GIVEN_UP[] = {CODELENGTH, BACKSPACES, KEYRATE, COLUMNS, TIME, A
 constexpr size_t GAP = 2;
 constexpr size_t TEXT_WIDEST = 20, TEXT_NARROW = 12, TEXT_NARROWEST = 6;
 
-
 }  // namespace
 
 std::string cell(const run& r, column c, bool shortdate) {

@@ -7,6 +7,7 @@
 
 #include "codec/gb2312.h"
 #include "codec/utf8.h"
+#include "i18n/i18n.h"
 #include "textimport/read.h"
 #include "textimport/textimport.h"
 
@@ -139,14 +140,15 @@ private:
         } else if (how_.skip) {
             ++out_.skipped;
         } else if (++out_.missing <= MISSING_SHOWN) {
-            std::string message = "line " + std::to_string(line_) + ", column " + std::to_string(at.column) + ": ";
+            std::string named;
             if (at.c >= 0xA0) {
-                codec::appendutf8(message, at.c);
-                message += " (" + codepoint(at.c) + ")";
+                codec::appendutf8(named, at.c);
+                named += " (" + codepoint(at.c) + ")";
             } else {
-                message += codepoint(at.c);
+                named = codepoint(at.c);
             }
-            out_.messages.push_back(message + " is not in GB2312");
+            out_.messages.push_back(
+                i18n::format(_("line %zu, column %zu: %s is not in GB2312"), line_, at.column, named.c_str()));
         }
     }
 
@@ -183,7 +185,7 @@ std::optional<source> sourcenamed(std::string_view name) {
 const char* encodingname(encoding e) {
     switch (e) {
         case encoding::utf8: return "UTF-8";
-        case encoding::utf8bom: return "UTF-8 with a byte-order mark";
+        case encoding::utf8bom: return _("UTF-8 with a byte-order mark");
         case encoding::utf16le: return "UTF-16LE";
         case encoding::utf16be: return "UTF-16BE";
         case encoding::gb2312: return "GB2312";
@@ -223,18 +225,19 @@ conversion convert(std::string_view bytes, const options& how) {
     }
 
     if (out.missing > 0) {
-        std::string summary = std::to_string(out.missing) +
-                              (out.missing == 1 ? " character is" : " characters are") + " not in GB2312";
-        if (out.missing > MISSING_SHOWN) summary += " (the first " + std::to_string(MISSING_SHOWN) + " shown)";
-        out.messages.push_back(summary);
+        if (out.missing > MISSING_SHOWN)
+            out.messages.push_back(
+                i18n::format(_("%zu characters are not in GB2312 (the first %zu shown)"), out.missing, MISSING_SHOWN));
+        else
+            out.messages.push_back(i18n::format(
+                out.missing == 1 ? _("%zu character is not in GB2312") : _("%zu characters are not in GB2312"), out.missing));
         out.text.clear();
         return out;
     }
     if (out.characters < SCREEN_CHARACTERS) {
         out.toolittle = true;
-        out.messages.push_back("only " + std::to_string(out.characters) +
-                               " characters of Chinese text: one screen of the test needs " +
-                               std::to_string(SCREEN_CHARACTERS));
+        out.messages.push_back(i18n::format(_("only %zu characters of Chinese text: one screen of the test needs %zu"),
+                                            out.characters, SCREEN_CHARACTERS));
         out.text.clear();
         return out;
     }

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "codec/utf8.h"
+#include "i18n/i18n.h"
 
 namespace history {
 namespace {
@@ -57,14 +58,14 @@ public:
                     at_ = begin;
                     line_ = beginline;
                     skipline();
-                    r.damage = "a quoted field is not closed";
+                    r.damage = _("a quoted field is not closed");
                     return r;
                 }
-                if (at_ < bytes_.size() && !atend() && bytes_[at_] != ',') return damaged(r, "text after a quoted field");
+                if (at_ < bytes_.size() && !atend() && bytes_[at_] != ',') return damaged(r, _("text after a quoted field"));
             } else {
                 while (at_ < bytes_.size() && bytes_[at_] != ',' && !atend()) {
-                    if (bytes_[at_] == '"') return damaged(r, "a quote inside a field that is not quoted");
-                    if (bytes_[at_] == '\r') return damaged(r, "a carriage return inside a field");
+                    if (bytes_[at_] == '"') return damaged(r, _("a quote inside a field that is not quoted"));
+                    if (bytes_[at_] == '\r') return damaged(r, _("a carriage return inside a field"));
                     field += bytes_[at_++];
                 }
             }
@@ -157,28 +158,30 @@ bool missedpairs(const std::string& field, std::vector<miss>& missed) {
 
 // The run a record holds, or why it is none.
 std::string parserun(const std::vector<std::string>& f, run& r) {
-    if (f.size() != FIELDS) return std::to_string(f.size()) + (f.size() == 1 ? " field" : " fields") + ", not 13";
-    if (!datetime(f[0])) return "start is \"" + f[0] + "\", not a date and time YYYY-MM-DD HH:MM:SS";
+    if (f.size() != FIELDS) return i18n::format(f.size() == 1 ? _("%zu field, not %zu") : _("%zu fields, not %zu"), f.size(), FIELDS);
+    if (!datetime(f[0])) return i18n::format(_("start is \"%s\", not a date and time YYYY-MM-DD HH:MM:SS"), f[0].c_str());
     r.start = f[0];
     r.name = f[1];
-    if (f[2] != "hz" && f[2] != "uc") return "build is \"" + f[2] + "\", not hz or uc";
+    if (f[2] != "hz" && f[2] != "uc") return i18n::format(_("build is \"%s\", not hz or uc"), f[2].c_str());
     r.build = f[2];
-    if (f[3].empty()) return "the text's name is empty";
+    if (f[3].empty()) return _("the text's name is empty");
     r.text = f[3];
+    // The header's own names of the columns, which the messages name as they are.
     const char* names[] = {"seconds", "right", "wrong", "backspaces", "speed", "accuracy"};
     uint32_t* values[] = {&r.seconds, &r.right, &r.wrong, &r.backspaces, &r.speed, &r.accuracy};
+    const char* notwhole = _("%s is \"%s\", not a whole number");
     for (size_t i = 0; i < 6; ++i)
-        if (!whole(f[4 + i], *values[i])) return std::string(names[i]) + " is \"" + f[4 + i] + "\", not a whole number";
-    if (r.accuracy > 100) return "accuracy is " + f[9] + ", more than 100 per cent";
+        if (!whole(f[4 + i], *values[i])) return i18n::format(notwhole, names[i], f[4 + i].c_str());
+    if (r.accuracy > 100) return i18n::format(_("accuracy is %s, more than 100 per cent"), f[9].c_str());
     if (!f[10].empty()) {
         uint64_t keys;
-        if (!whole(f[10], keys)) return "keys is \"" + f[10] + "\", not a whole number";
+        if (!whole(f[10], keys)) return i18n::format(notwhole, "keys", f[10].c_str());
         r.keys = keys;
     }
     if (f[11] != "pinyin" && f[11] != "wubi" && f[11] != "desktop" && f[11] != "browser")
-        return "method is \"" + f[11] + "\", not pinyin, wubi, desktop or browser";
+        return i18n::format(_("method is \"%s\", not pinyin, wubi, desktop or browser"), f[11].c_str());
     r.method = f[11];
-    if (!missedpairs(f[12], r.missed)) return "missed is not model/typed pairs separated by single spaces";
+    if (!missedpairs(f[12], r.missed)) return _("missed is not model/typed pairs separated by single spaces");
     return "";
 }
 
@@ -210,22 +213,24 @@ reading readhistory(std::string_view bytes) {
     bool first = true;
     while (!reader.done()) {
         const record rec = reader.next();
-        const std::string where = "line " + std::to_string(rec.line) + " skipped: ";
+        const auto skipped = [&](const std::string& why) {
+            out.warnings.push_back(i18n::format(_("line %zu skipped: %s"), rec.line, why.c_str()));
+        };
         std::string joined;
         for (size_t i = 0; i < rec.fields.size(); ++i) joined += (i ? "," : "") + rec.fields[i];
         const bool header = rec.damage.empty() && joined == HEADER;
-        if (first && !header) out.warnings.push_back("line 1: the history's header is missing");
+        if (first && !header) out.warnings.push_back(_("line 1: the history's header is missing"));
         first = false;
         if (header) continue;
         // The game may end a line that another game was still appending with an empty one.
         if (rec.damage.empty() && rec.fields.size() == 1 && rec.fields[0].empty()) continue;
         if (!rec.damage.empty()) {
-            out.warnings.push_back(where + rec.damage);
+            skipped(rec.damage);
             continue;
         }
         run r;
         if (const std::string why = parserun(rec.fields, r); !why.empty()) {
-            out.warnings.push_back(where + why);
+            skipped(why);
             continue;
         }
         out.runs.push_back(std::move(r));

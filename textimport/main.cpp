@@ -61,6 +61,13 @@ const char* const USAGE = N_(
 
 void say(const std::string& line) { std::fprintf(stderr, "velmorin: %s\n", line.c_str()); }
 
+// A cell of a table padded to `width` terminal columns, CJK characters two of them.
+std::string padded(const std::string& text, size_t width, bool right) {
+    const size_t w = history::displaywidth(text);
+    const std::string fill(width > w ? width - w : 0, ' ');
+    return right ? fill + text : text + fill;
+}
+
 std::string reason(int error) { return std::strerror(error); }
 
 struct fileread {
@@ -282,7 +289,8 @@ int list(const std::string& folder, const std::string& shipped) {
         return STATUS_NOINPUT;
     }
     size_t fromshipped = 0, changed = 0;
-    if (!texts.empty()) std::printf("%10s  %-8s  %s\n", _("characters"), _("kind"), _("text"));
+    if (!texts.empty())
+        std::printf("%s  %s  %s\n", padded(_("characters"), 10, true).c_str(), padded(_("kind"), 8, false).c_str(), _("text"));
     for (size_t i = 0; i < texts.size(); ++i) {
         const gametext& e = texts[i];
         const std::string bytes = wholefile(std::filesystem::path(folder) / e.host);
@@ -300,7 +308,7 @@ int list(const std::string& folder, const std::string& shipped) {
         if (!e.gbnamed) notes += _("  (its name is not GB2312: the game lists it garbled)");
         if (i >= GAME_TEXTS) notes += _("  (past the game's first 100: not listed)");
         const std::string shown = e.host.substr(0, e.host.size() - 3);
-        std::printf("%10zu  %-8s  %s%s\n", characters, kind, shown.c_str(), notes.c_str());
+        std::printf("%10zu  %s  %s%s\n", characters, padded(kind, 8, false).c_str(), shown.c_str(), notes.c_str());
     }
     if (texts.empty()) {
         std::printf(_("no practice text in %s\n"), folder.c_str());
@@ -374,7 +382,8 @@ loadedhistory loadhistory(const std::string& folder) {
     }
     l.missing = file.missing;
     history::reading r = history::readhistory(file.bytes);
-    for (const std::string& warning : r.warnings) say(l.path + ", " + warning);
+    // TRANSLATORS: the history file, and what is wrong with a line of it.
+    for (const std::string& warning : r.warnings) say(i18n::format(_("%s, %s"), l.path.c_str(), warning.c_str()));
     l.runs = std::move(r.runs);
     return l;
 }
@@ -508,9 +517,11 @@ int addweak(const addrequest& request, int folder) {
     const std::vector<const history::run*> runs = history::latest(loaded.runs, history::WEAK_RUNS);
     const std::vector<history::missedcount> missed = history::mostmissed(runs);
     if (missed.size() < history::WEAK_FEWEST) {
-        say("--weak: " + std::to_string(missed.size()) + " different characters missed in the last " +
-            std::to_string(runs.size()) + (runs.size() == 1 ? " run" : " runs") + ", and a text of them needs " +
-            std::to_string(history::WEAK_FEWEST) + ": nothing added (a few more tests will give them)");
+        say(i18n::format(runs.size() == 1 ? _("--weak: %zu different characters missed in the last %zu run, and a text of "
+                                              "them needs %zu: nothing added (a few more tests will give them)")
+                                          : _("--weak: %zu different characters missed in the last %zu runs, and a text of "
+                                              "them needs %zu: nothing added (a few more tests will give them)"),
+                         missed.size(), runs.size(), history::WEAK_FEWEST));
         return STATUS_DATA;
     }
     const history::weak made = history::weaktext(missed, sourcetexts(request, name.file), history::WEAK_LENGTH);
@@ -519,14 +530,16 @@ int addweak(const addrequest& request, int folder) {
         say(_("--weak: the texts hold too little of the characters missed: nothing added"));
         return STATUS_DATA;
     }
-    const std::string from = "for the " + std::to_string(missed.size()) + " characters missed in the last " +
-                             std::to_string(runs.size()) + (runs.size() == 1 ? " run" : " runs");
+    const std::string from = i18n::format(runs.size() == 1 ? _("for the %zu characters missed in the last %zu run")
+                                                           : _("for the %zu characters missed in the last %zu runs"),
+                                          missed.size(), runs.size());
     if (const int failed = placetext(request, folder, name, text, from)) return failed;
     const history::weaknames named = history::weaknamed(missed, made);
-    std::printf("  the most missed, times missed/times in the text: %s\n", named.most.c_str());
+    std::printf(_("  the most missed, times missed/times in the text: %s\n"), named.most.c_str());
     if (named.absents > 0)
-        std::printf("  %zu of them %s in none of the texts: %s\n", named.absents, named.absents == 1 ? "is" : "are",
-                    named.absent.c_str());
+        std::printf(named.absents == 1 ? _("  %zu of them is in none of the texts: %s\n")
+                                       : _("  %zu of them are in none of the texts: %s\n"),
+                    named.absents, named.absent.c_str());
     return 0;
 }
 

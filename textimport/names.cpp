@@ -5,6 +5,7 @@
 
 #include "codec/gb2312.h"
 #include "codec/utf8.h"
+#include "i18n/i18n.h"
 #include "textimport/read.h"
 #include "textimport/textimport.h"
 
@@ -28,15 +29,15 @@ textname refused(std::string why) {
 textname nametext(std::string_view name) {
     if (name.size() > 3 && (name.substr(name.size() - 3) == ".qv" || name.substr(name.size() - 3) == ".QV"))
         name.remove_suffix(3);
-    if (name.empty()) return refused("the name is empty");
-    if (name.front() == '.') return refused("the name begins with a dot");
-    if (name.find("..") != std::string_view::npos) return refused("the name holds \"..\"");
-    if (name.find_first_of("/\\:") != std::string_view::npos) return refused("the name holds a slash or a colon");
+    if (name.empty()) return refused(_("the name is empty"));
+    if (name.front() == '.') return refused(_("the name begins with a dot"));
+    if (name.find("..") != std::string_view::npos) return refused(_("the name holds \"..\""));
+    if (name.find_first_of("/\\:") != std::string_view::npos) return refused(_("the name holds a slash or a colon"));
     textname t;
     for (std::string_view rest = name; !rest.empty();) {
         const codec::utf8char c = codec::decodeutf8(rest);
-        if (!c.codepoint) return refused("the name is not UTF-8");
-        if (control(*c.codepoint)) return refused("the name holds a control character");
+        if (!c.codepoint) return refused(_("the name is not UTF-8"));
+        if (control(*c.codepoint)) return refused(_("the name holds a control character"));
         rest.remove_prefix(c.length);
         for (const char32_t g : gbform(*c.codepoint)) {
             if (g < 0x80) {
@@ -44,16 +45,16 @@ textname nametext(std::string_view name) {
             } else if (codec::togb2312(g)) {
                 t.gbbytes += 2;
             } else {
-                std::string why = "the name holds ";
-                codec::appendutf8(why, *c.codepoint);
-                return refused(why + ", which GB2312 does not have");
+                std::string character;
+                codec::appendutf8(character, *c.codepoint);
+                return refused(i18n::format(_("the name holds %s, which GB2312 does not have"), character.c_str()));
             }
             codec::appendutf8(t.file, g);
         }
     }
     if (t.gbbytes > NAME_LIMIT)
-        return refused("the name is " + std::to_string(t.gbbytes) + " bytes long in GB2312, more than the game's " +
-                       std::to_string(NAME_LIMIT));
+        return refused(i18n::format(_("the name is %zu bytes long in GB2312, more than the game's %zu"), t.gbbytes,
+                                    NAME_LIMIT));
     t.file += ".qv";
     return t;
 }

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "codec/utf8.h"
+#include "i18n/i18n.h"
 
 // Fontconfig loses a little of its configuration as it parses it, once a process; under
 // LeakSanitizer that is fontconfig's, not ours.
@@ -230,13 +231,13 @@ std::optional<picture> picturekind(std::string_view path) {
 drawing plot(const std::vector<const run*>& runs, picture kind, std::string_view subject) {
     drawing out;
     if (runs.empty()) {
-        out.error = "no runs to draw";
+        out.error = _("no runs to draw");
         return out;
     }
     std::string family = cjkfamily();
     if (family.empty()) {
-        out.warning = "no font with Chinese characters found through fontconfig (fonts-wqy-microhei has them): "
-                      "the labels may show as boxes";
+        out.warning = _("no font with Chinese characters found through fontconfig (fonts-wqy-microhei has them): "
+                        "the labels may show as boxes");
         family = "sans-serif";
     }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "codec/utf8.h"
+#include "i18n/i18n.h"
 #include "textimport/gb18030.h"
 
 namespace textimport {
@@ -93,11 +94,11 @@ std::string place(const std::u32string& before) {
             ++column;
         }
     }
-    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+    return i18n::format(_("line %zu, column %zu"), line, column);
 }
 
 std::string badbyte(const attempt& a, std::string_view bytes) {
-    return "byte " + hexbyte(uint8_t(bytes[a.badoffset])) + " at " + place(a.text);
+    return i18n::format(_("byte %s at %s"), hexbyte(uint8_t(bytes[a.badoffset])).c_str(), place(a.text).c_str());
 }
 
 encoding gbencoding(gbset widest) {
@@ -127,7 +128,7 @@ reading readtext(std::string_view bytes, source from) {
         bigendian = starts("\xFE\xFF");
         bytes.remove_prefix(2);
     } else if (from == source::utf16) {
-        r.messages.push_back("no byte-order mark to tell UTF-16LE from UTF-16BE");
+        r.messages.push_back(_("no byte-order mark to tell UTF-16LE from UTF-16BE"));
         return r;
     }
 
@@ -136,14 +137,14 @@ reading readtext(std::string_view bytes, source from) {
         r.read = bigendian ? encoding::utf16be : encoding::utf16le;
         if (!a.whole) {
             r.messages.push_back(a.badoffset + 1 == bytes.size()
-                                     ? "the file ends inside a UTF-16 character"
-                                     : place(a.text) + ": half a UTF-16 surrogate pair");
+                                     ? _("the file ends inside a UTF-16 character")
+                                     : i18n::format(_("%s: half a UTF-16 surrogate pair"), place(a.text).c_str()));
             return r;
         }
         for (size_t i = 0; i < a.text.size(); ++i) {
             if (binarycontrol(a.text[i], i + 1 == a.text.size())) {
-                r.messages.push_back("not a text file (" + codepoint(a.text[i]) + " at " +
-                                     place(a.text.substr(0, i)) + ")");
+                r.messages.push_back(i18n::format(_("not a text file (%s at %s)"), codepoint(a.text[i]).c_str(),
+                                                  place(a.text.substr(0, i)).c_str()));
                 return r;
             }
         }
@@ -151,8 +152,8 @@ reading readtext(std::string_view bytes, source from) {
     } else {
         for (size_t at = 0; at < bytes.size(); ++at) {
             if (binarycontrol(uint8_t(bytes[at]), at + 1 == bytes.size())) {
-                r.messages.push_back("not a text file (byte " + hexbyte(uint8_t(bytes[at])) + " at offset " +
-                                     std::to_string(at) + ")");
+                r.messages.push_back(
+                    i18n::format(_("not a text file (byte %s at offset %zu)"), hexbyte(uint8_t(bytes[at])).c_str(), at));
                 return r;
             }
         }
@@ -164,8 +165,8 @@ reading readtext(std::string_view bytes, source from) {
             } else {
                 const attempt gb = readgb18030(bytes);
                 if (!gb.whole) {
-                    r.messages.push_back("its encoding is neither UTF-8 (" + badbyte(utf8, bytes) +
-                                         ") nor GB18030 (" + badbyte(gb, bytes) + ")");
+                    r.messages.push_back(i18n::format(_("its encoding is neither UTF-8 (%s) nor GB18030 (%s)"),
+                                                      badbyte(utf8, bytes).c_str(), badbyte(gb, bytes).c_str()));
                     r.undetected = true;
                     return r;
                 }
@@ -176,8 +177,8 @@ reading readtext(std::string_view bytes, source from) {
             const bool gb = from == source::gb18030;
             const attempt a = gb ? readgb18030(bytes) : readutf8(bytes);
             if (!a.whole) {
-                r.messages.push_back(place(a.text) + ": byte " + hexbyte(uint8_t(bytes[a.badoffset])) +
-                                     (gb ? " starts no GB18030 character" : " is not UTF-8"));
+                r.messages.push_back(i18n::format(gb ? _("%s: byte %s starts no GB18030 character") : _("%s: byte %s is not UTF-8"),
+                                                  place(a.text).c_str(), hexbyte(uint8_t(bytes[a.badoffset])).c_str()));
                 return r;
             }
             r.text = a.text;

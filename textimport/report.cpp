@@ -8,6 +8,7 @@
 #include <map>
 
 #include "codec/utf8.h"
+#include "i18n/i18n.h"
 #include "textimport/history.h"
 
 namespace history {
@@ -46,24 +47,22 @@ std::string pad(const std::string& text, size_t width, bool right) {
     return right ? fill + text : text + fill;
 }
 
-// Each column's heading and alignment.
+// Each column's heading and alignment; the figures' headings are the words Chinese typists
+// use, in every language.
 struct columnform {
     const char* heading;
     bool right;
 };
 constexpr columnform FORMS[COLUMNS] = {
-    {"started", false}, {"text", false}, {"time", true}, {"字/分", true},
-    {"正确率", true},   {"击键", true},  {"码长", true}, {"回改", true},
+    {N_("started"), false}, {N_("text"), false}, {N_("time"), true}, {"字/分", true},
+    {"正确率", true},       {"击键", true},      {"码长", true},     {"回改", true},
 };
+std::string heading(size_t c) { return _(FORMS[c].heading); }
 // What a narrow terminal gives up, in this order, before the names are cut short: the figures
 // least looked at, the year of the dates (COLUMNS stands for it), the time and the accuracy.
 constexpr column GIVEN_UP[] = {CODELENGTH, BACKSPACES, KEYRATE, COLUMNS, TIME, ACCURACY};
 constexpr size_t GAP = 2;
 constexpr size_t TEXT_WIDEST = 20, TEXT_NARROW = 12, TEXT_NARROWEST = 6;
-
-std::string count(size_t n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
-}
 
 }  // namespace
 
@@ -125,7 +124,7 @@ std::string table(const std::vector<const run*>& rows, size_t width) {
     size_t widths[COLUMNS] = {};
     const auto measure = [&] {
         for (size_t c = 0; c < COLUMNS; ++c) {
-            widths[c] = displaywidth(FORMS[c].heading);
+            widths[c] = displaywidth(heading(c));
             for (const run* r : rows) widths[c] = std::max(widths[c], displaywidth(cell(*r, column(c), shortdate)));
         }
     };
@@ -167,7 +166,7 @@ std::string table(const std::vector<const run*>& rows, size_t width) {
         while (!l.empty() && l.back() == ' ') l.pop_back();
         out += l + "\n";
     };
-    line([](column c) { return std::string(FORMS[c].heading); });
+    line([](column c) { return heading(c); });
     for (const run* r : rows) line([&](column c) { return cell(*r, c, shortdate); });
     return out;
 }
@@ -176,20 +175,24 @@ std::string report(const std::vector<const run*>& runs, size_t latest, size_t wi
     std::string out;
     const size_t from = latest == 0 || runs.size() <= latest ? 0 : runs.size() - latest;
     if (from == 0) {
-        out += count(runs.size(), "run", "runs") + ":\n";
+        out += i18n::format(runs.size() == 1 ? _("%zu run:") : _("%zu runs:"), runs.size());
     } else {
-        out += "the latest " + std::to_string(runs.size() - from) + " of " + std::to_string(runs.size()) +
-               " runs (--all shows every one):\n";
+        out += i18n::format(_("the latest %zu of %zu runs (--all shows every one):"), runs.size() - from, runs.size());
     }
-    out += table({runs.begin() + long(from), runs.end()}, width);
+    out += "\n" + table({runs.begin() + long(from), runs.end()}, width);
 
-    out += "\nthe best run of each text:\n" + table(bestruns(runs), width);
+    out += "\n" + std::string(_("the best run of each text:")) + "\n" + table(bestruns(runs), width);
 
     const totals t = total(runs);
-    out += "\n";
-    out += count(t.runs, "run", "runs") + " of " + count(t.texts, "text", "texts") + ", ";
-    out += duration(t.seconds) + " of practice, ";
-    out += count(t.typed, "character", "characters") + " typed (" + std::to_string(t.right) + " right)\n";
+    const std::string practised = i18n::format(t.runs == 1 ? _("%zu run") : _("%zu runs"), t.runs);
+    const std::string texts = i18n::format(t.texts == 1 ? _("%zu text") : _("%zu texts"), t.texts);
+    const auto typed = static_cast<unsigned long long>(t.typed), right = static_cast<unsigned long long>(t.right);
+    const std::string characters = i18n::format(typed == 1 ? _("%llu character") : _("%llu characters"), typed);
+    // TRANSLATORS: the runs, of the texts, the time of practice, the characters typed, and
+    // of those how many right: "25 runs of 4 texts, 2:18:00 of practice, 21425 characters
+    // typed (21250 right)".
+    out += "\n" + i18n::format(_("%s of %s, %s of practice, %s typed (%llu right)"), practised.c_str(), texts.c_str(),
+                               duration(t.seconds).c_str(), characters.c_str(), right) + "\n";
     return out;
 }
 

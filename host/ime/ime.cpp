@@ -1,6 +1,7 @@
 // The input method on librime, loaded and started on first need from data compiled at build
 // time.
 #include "host/ime/ime.h"
+#include "i18n/i18n.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -40,7 +41,7 @@ std::string loadrime() {
     if (!library) return dlerror();
     auto get = reinterpret_cast<RimeApi* (*)()>(dlsym(library, "rime_get_api"));
     if (get) rimeapi_ = get();
-    if (!rimeapi_) return std::string(LIBRARY) + " has no rime_get_api";
+    if (!rimeapi_) return i18n::format(_("%s has no rime_get_api"), LIBRARY);
     return "";
 }
 
@@ -60,16 +61,16 @@ Engine* runningengine = nullptr;
 std::string checkdata(const std::string& dir) {
     namespace fs = std::filesystem;
     std::ifstream list(fs::path(dir) / "datafiles.txt");
-    if (!list) return "its data folder " + dir + " has no datafiles.txt";
+    if (!list) return i18n::format(_("its data folder %s has no datafiles.txt"), dir.c_str());
     int files = 0;
     std::string name;
     for (std::uintmax_t size; list >> name >> size; ++files) {
         std::error_code error;
         std::uintmax_t actual = fs::file_size(fs::path(dir) / name, error);
-        if (error) return "its data folder " + dir + " has no " + name;
-        if (actual != size) return name + " in " + dir + " is damaged";
+        if (error) return i18n::format(_("its data folder %s has no %s"), dir.c_str(), name.c_str());
+        if (actual != size) return i18n::format(_("%s in %s is damaged"), name.c_str(), dir.c_str());
     }
-    if (files == 0) return "datafiles.txt in " + dir + " lists no files";
+    if (files == 0) return i18n::format(_("datafiles.txt in %s lists no files"), dir.c_str());
     return "";
 }
 
@@ -81,7 +82,7 @@ const char* schemaid(Schema schema, bool learns) {
 
 bool fail(Engine* e, const std::string& why) {
     e->state = Engine::failed;
-    e->failure = "input method off: " + why;
+    e->failure = i18n::format(_("input method off: %s"), why.c_str());
     return false;
 }
 
@@ -115,7 +116,7 @@ bool applyschema(Engine* e) {
     if (!rimeapi()->select_schema(e->session, id) ||
         !rimeapi()->get_current_schema(e->session, current, sizeof current) ||
         std::string(current) != id || !answers(e))
-        return fail(e, std::string("schema ") + id + " does not work from " + e->shareddir);
+        return fail(e, i18n::format(_("schema %s does not work from %s"), id, e->shareddir.c_str()));
     return true;
 }
 
@@ -131,9 +132,9 @@ void stop(Engine* e) {
 bool start(Engine* e) {
     if (e->state == Engine::running) return true;
     if (e->state == Engine::failed) return false;
-    if (runningengine) return fail(e, "another one already runs in this process");
+    if (runningengine) return fail(e, _("another one already runs in this process"));
     if (std::string why = checkdata(e->shareddir); !why.empty()) return fail(e, why);
-    if (std::string why = loadrime(); !why.empty()) return fail(e, "cannot load librime: " + why);
+    if (std::string why = loadrime(); !why.empty()) return fail(e, i18n::format(_("cannot load librime: %s"), why.c_str()));
     e->learns = lockuserfolder(e);
 
     auto traits = rimestruct<RimeTraits>();
@@ -156,7 +157,7 @@ bool start(Engine* e) {
     e->session = rimeapi()->create_session();
     if (!e->session) {
         stop(e);
-        return fail(e, "librime could not open a session");
+        return fail(e, _("librime could not open a session"));
     }
     if (!applyschema(e)) {
         stop(e);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host/core/wholefile.h"
+#include "i18n/i18n.h"
 
 namespace ime {
 namespace {
@@ -81,7 +82,7 @@ bool router::start() {
     if (!engine_) engine_ = api_->create(shareddir_, userdir_);
     if (api_->selectschema(engine_, choice_.schema)) return true;
     failure_ = api_->failure(engine_);
-    if (failure_.empty()) failure_ = "input method off: it did not start";
+    if (failure_.empty()) failure_ = i18n::format(_("input method off: %s"), _("it did not start"));
     if (failed) failed(failure_);
     return false;
 }

@@ -107,9 +107,9 @@ checked checkime(const ime::Api& api, const std::string& data) {
     };
     for (const probe& p : {probe{ime::Schema::pinyin, "de"}, probe{ime::Schema::wubi86, "g"}}) {
         if (!api.selectschema(engine, p.schema)) {
-            // The reason without the bar's own opening.
+            // The reason without the bar's own opening, as the engine's format put it there.
             std::string why = api.failure(engine);
-            const std::string off = "input method off: ";
+            const std::string off = i18n::format(_("input method off: %s"), "");
             if (why.starts_with(off)) why.erase(0, off.size());
             result = {STATUS_UNAVAILABLE, i18n::format(_("input method: cannot start: %s"), why.c_str())};
             break;

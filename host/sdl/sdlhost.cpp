@@ -40,13 +40,13 @@ bool requested(const std::string& driver) {
 
 std::string startvideo() {
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))
-        return "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+        return _("no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return SDL_GetError();
     // SDL falls back to drivers that show nothing; those only when they are asked for.
     const std::string driver = SDL_GetCurrentVideoDriver();
     if ((driver == "offscreen" || driver == "dummy") && !requested(driver)) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return "no display (SDL found only its " + driver + " driver)";
+        return i18n::format(_("no display (SDL found only its %s driver)"), driver.c_str());
     }
     return "";
 }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "host/sdl/sdlhost.h"
+#include "i18n/i18n.h"
 
 namespace host {
 namespace {
@@ -27,7 +28,7 @@ int (*eventsqueued)(Display*, int) = nullptr;
 int (*connectionnumber)(Display*) = nullptr;
 bool held = false;
 sigset_t unheld;  // the signal mask before holdquitsignals()
-constexpr const char* DESTROYED = "the window was destroyed by another program";
+constexpr const char* DESTROYED = N_("the window was destroyed by another program");
 
 // At once, from inside Xlib: nothing the program holds is finished or recorded, and the
 // records on disk are whole at any moment, since they are replaced by a rename.
@@ -36,12 +37,12 @@ constexpr const char* DESTROYED = "the window was destroyed by another program";
     _exit(STATUS_NODISPLAY);
 }
 
-int connectionlost(Display*) { end("lost the connection to the display " + displayname); }
+int connectionlost(Display*) { end(i18n::format(_("lost the connection to the display %s"), displayname.c_str())); }
 
 int windowerror(Display* display, XErrorEvent* e) {
     // SDL may touch the window before the event of its destruction comes.
     const bool gone = e->error_code == BadWindow || e->error_code == BadDrawable;
-    if (watched && e->resourceid == watched && gone) end(DESTROYED);
+    if (watched && e->resourceid == watched && gone) end(_(DESTROYED));
     return chained ? chained(display, e) : 0;
 }
 

@@ -3,8 +3,9 @@
 # this machine's Debian sources, the package installed there with apt-get, then, as a player
 # without root rights, velmorin --check (its input method line from the engine's own
 # candidates), velmorin --ime on SDL's dummy driver, which must start with the method on and
-# run until ended, and --check once more without librime and Unifont, which it must name. The
-# root is removed afterwards. Skipped, in one line, where this machine cannot make such a root.
+# run until ended, and --check once more without librime and Unifont, which it must name, in
+# English and in Chinese, as the game's reason for its input method off is. The root is removed
+# afterwards. Skipped, in one line, where this machine cannot make such a root.
 # usage: freshroot_test.sh DEB
 set -euo pipefail
 self=$(readlink -f "$0")
@@ -75,6 +76,36 @@ if [ "${1:-}" = --inside ]; then
             grep -q "^-    input method: not checked without librime$" "$work/check" &&
             grep -q "^FAIL Unifont: there is no /usr/share/unifont/unifont.hex, " "$work/check" ||
             fail "velmorin --check without librime and Unifont said: $(cat "$work/check")"
+
+        # The same in Chinese, where the player's language is, and in English under LC_ALL=C:
+        # the launcher's and the window program's check lines, the input method's reason from
+        # the game and velmorin-text's count of the texts.
+        status=0
+        player "$work/check" "$work/check.err" LANGUAGE=zh_CN velmorin --check || status=$?
+        [ "$status" -eq 69 ] && grep -q "^FAIL librime: 无法加载：librime.so.1: .*（在 librime1 软件包里）$" "$work/check" &&
+            grep -q "^-    输入法: 没有 librime，未检查$" "$work/check" &&
+            grep -q "^ok   自带数据: .* 个文件齐全，在 /usr/share/velmorin$" "$work/check" ||
+            fail "velmorin --check in Chinese: status $status: $(cat "$work/check")"
+        for language in zh en; do
+            if [ "$language" = zh ]; then
+                locale=C.UTF-8 reason="velmorin: 输入法已关闭：无法加载 librime：librime.so.1: "
+            else
+                locale=C reason="velmorin: input method off: cannot load librime: librime.so.1: "
+            fi
+            status=0
+            player "$work/game" "$work/game.err" SDL_VIDEODRIVER=dummy LANGUAGE=zh_CN LC_ALL=$locale \
+                timeout 3 velmorin --ime || status=$?
+            [ "$status" -eq 124 ] && [ "$(wc -l <"$work/game.err")" -eq 1 ] && grep -qF "$reason" "$work/game.err" ||
+                fail "velmorin --ime without librime ($language): status $status: $(cat "$work/game.err")"
+        done
+        n=$(find "$root/usr/share/velmorin" -maxdepth 1 -name '*.qv' | wc -l)
+        folder=/home/player/.local/share/velmorin
+        player "$work/list" "$work/list.err" LANGUAGE=zh_CN velmorin list || fail "velmorin list: $(cat "$work/list.err")"
+        [ "$(tail -n 1 "$work/list")" = "$folder 里共有 $n 篇文章：自带 $n 篇（改过 0 篇），自己的 0 篇" ] ||
+            fail "velmorin list in Chinese: $(cat "$work/list")"
+        player "$work/list" "$work/list.err" LANGUAGE=zh_CN LC_ALL=C velmorin list || fail "velmorin list: $(cat "$work/list.err")"
+        [ "$(tail -n 1 "$work/list")" = "$n texts in $folder: $n shipped (0 changed), 0 of your own" ] ||
+            fail "velmorin list under LC_ALL=C: $(cat "$work/list")"
         echo "checked=$(($(date +%s) - start))" >>"$work/times"
         finish "in a fresh Debian root"
     ) >"$work/inside" 2>&1 || true

@@ -14,6 +14,7 @@ cmake=${3:-cmake}
 installprefix
 
 export XDG_DATA_HOME="$work/xdg" HOME="$work/home" LC_ALL=C.UTF-8 COLUMNS=80
+unset LANGUAGE  # English but where a case asks for Chinese
 play="$XDG_DATA_HOME/velmorin"
 history="$play/history.csv"
 mkdir -p "$HOME"
@@ -74,6 +75,58 @@ COLUMNS=40 run 0 history
 said out "started      text      字/分  正确率"
 said out "06-30 19:40  一杯清茶     58     99%"
 
+# aligned FILE: every table in FILE has its columns where its headings are, counted in terminal
+# columns (East Asian wide characters two): the first two from the left, the figures from the
+# right. Unicode's own widths, not the wcwidth the command pads by.
+aligned() {
+    python3 - "$1" <<'PY' || fail "a table of $1 is not aligned: $(cat "$1")"
+import re, sys, unicodedata
+def width(s):
+    return sum(2 if unicodedata.east_asian_width(c) in "WF" else 1 for c in s)
+def cells(line):  # (first column, column after it) of each cell; cells part at two spaces
+    return [(width(line[:m.start()]), width(line[:m.end()])) for m in re.finditer(r"\S+(?: \S+)*", line)]
+lines = open(sys.argv[1], encoding="utf-8").read().split("\n")
+tables = 0
+for at, line in enumerate(lines):
+    if "字/分" not in line:
+        continue
+    tables += 1
+    heads = cells(line)
+    rows = 0
+    for row in lines[at + 1:]:
+        if not row:
+            break
+        rows += 1
+        got = cells(row)
+        if len(got) != len(heads):
+            sys.exit("not one cell a heading: " + row)
+        for i, (head, cell) in enumerate(zip(heads, got)):
+            if (i < 2 and cell[0] != head[0]) or (i >= 2 and cell[1] != head[1]):
+                sys.exit("a cell out of its column: " + row)
+    if rows == 0:
+        sys.exit("a table without rows")
+if tables != 2:
+    sys.exit("%d tables, not 2" % tables)
+PY
+}
+aligned "$work/out"
+
+# In Chinese: the headings, the totals and the skipped line translated, and the columns still
+# in line under the wider headings.
+for width in 80 40; do
+    LANGUAGE=zh_CN COLUMNS=$width run 0 history
+    said out "共 4 次成绩："
+    said out "每篇文章的最好成绩："
+    said out "4 次测试，3 篇文章，练习了 26:03，共打 1757 字（对 1741 字）"
+    said err "velmorin: $history 第 4 行已跳过：seconds 是“abc”，不是非负整数"
+    grep -q "^开始时间 .* 文章 " "$work/out" || fail "the Chinese headings at $width columns: $(cat "$work/out")"
+    aligned "$work/out"
+done
+LANGUAGE=zh_CN run 0 history --all
+said out "2026-07-02 21:00  古镇漫步   1:00     61     97%  3.38  3.22     0"
+LANGUAGE=zh_CN run 0 history --plot "$work/图 2.png"
+said out "已把 4 次成绩画进 $work/图 2.png"
+
 run 0 history --last
 said out "速度 61 字/分 击键 3.38 码长 3.22 回改 0 正确率 97% 用时 1:00 《古镇漫步》 Velmorin"
 run 0 history --last --text 一杯清茶
@@ -116,6 +169,8 @@ few=(茶 缸 爷 饺 蜂 星 港 镇 钟 渔 站 骑 脚 灯 雪 湖 桥 碗 夜
 } >"$history"
 run 65 add --weak
 said err "velmorin: --weak: 19 different characters missed in the last 3 runs, and a text of them needs 20: nothing added (a few more tests will give them)"
+LANGUAGE=zh_CN run 65 add --weak
+said err "velmorin: --weak: 最近 3 次测试里只打错了 19 个不同的字，要 20 个才能生成文章，未添加（再多测几次就够了）"
 [ ! -e "$play/weak.qv" ] || fail "--weak wrote a text with 19 characters missed"
 # The 20th, and the first ones missed more often.
 echo "2026-07-04 20:00:00,小明,hz,一杯清茶.qv,600,500,5,0,50,99,,pinyin,$(missed 窗 茶 茶 茶 缸)" >>"$history"
@@ -128,6 +183,10 @@ iconv -f GB2312 -t UTF-8 "$play/weak.qv" >"$work/weak.txt" || fail "weak.qv is n
 for c in "${few[@]}" 窗; do
     grep -q "$c" "$work/weak.txt" || fail "weak.qv does not hold $c"
 done
+LANGUAGE=zh_CN run 0 add --weak --force
+said out "已添加 weak：$(characters "$play/weak.qv") 字，针对最近 4 次测试里打错的 20 个字"
+grep -q "^  错得最多的字（打错次数/在文章里出现的次数）：茶 6/[0-9]*, 缸 4/" "$work/out" ||
+    fail "--weak report in Chinese: $(cat "$work/out")"
 run 0 list
 grep -q "  own       weak$" "$work/out" || fail "list does not show weak: $(cat "$work/out")"
 run 73 add --weak

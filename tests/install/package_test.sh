@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package as a player gets it: made by tools/package.sh, checked by lintian (no
 # error or warning) and appstreamcli, its Depends against the libraries its programs open
-# themselves, then installed with apt-get, run (its version, velmorin --check, add and list, a
-# start without a display) and purged, leaving no file behind; and installed on a fresh Debian
+# themselves, then installed with apt-get, run (its version, velmorin --check, add and list, its
+# lines in Chinese and in English, a start without a display) and purged, leaving no file behind; and installed on a fresh Debian
 # root (freshroot_test.sh). Installing needs root or sudo; without them that half is skipped.
 # usage: package_test.sh [BUILD_DIR]
 set -euo pipefail
@@ -173,6 +173,30 @@ grep -q "  own       茶$" "$work/list" || fail "velmorin list does not show the
 # Its labels' font comes with the package's dependencies: no word of a missing one.
 velmorin history --plot "$work/history.png" >"$work/plot" 2>&1 || fail "velmorin history --plot: $(cat "$work/plot")"
 [ "$(cat "$work/plot")" = "drew 1 run into $work/history.png" ] || fail "velmorin history --plot said: $(cat "$work/plot")"
+
+# The player's language: Chinese under LANGUAGE=zh_CN (over C.UTF-8, as this machine may have
+# no zh_CN locale) from the launcher, the window program's --check line, velmorin-text and the
+# history's report; English where the locale is C, whatever LANGUAGE says.
+zh=(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER LANGUAGE=zh_CN LC_ALL=C.UTF-8)
+en=(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER LANGUAGE=zh_CN LC_ALL=C)
+said=$("${zh[@]}" velmorin --help 2>&1 | head -n 1)
+[[ "$said" == "用法：velmorin [--hz | --uc] "* ]] || fail "velmorin --help in Chinese: $said"
+said=$("${en[@]}" velmorin --help 2>&1 | head -n 1)
+[[ "$said" == "usage: velmorin [--hz | --uc] "* ]] || fail "velmorin --help under LC_ALL=C: $said"
+"${zh[@]}" velmorin --check >"$work/check" 2>&1 || fail "velmorin --check in Chinese: $(cat "$work/check")"
+grep -qx "ok   程序: velmorin-hz、velmorin-uc 和 velmorin-text $version，在 /usr/bin" "$work/check" &&
+    grep -q "^ok   输入法: 拼音 打 de 出 的 " "$work/check" &&
+    grep -q "^-    显示: 这里没有显示器" "$work/check" || fail "velmorin --check in Chinese said: $(cat "$work/check")"
+shipped=$(find /usr/share/velmorin -maxdepth 1 -name '*.qv' | wc -l)
+said=$("${zh[@]}" velmorin list 2>&1 | tail -n 1)
+[ "$said" = "$XDG_DATA_HOME/velmorin 里共有 $((shipped + 1)) 篇文章：自带 $shipped 篇（改过 0 篇），自己的 1 篇" ] ||
+    fail "velmorin list in Chinese: $said"
+said=$("${en[@]}" velmorin list 2>&1 | tail -n 1)
+[ "$said" = "$((shipped + 1)) texts in $XDG_DATA_HOME/velmorin: $shipped shipped (0 changed), 1 of your own" ] ||
+    fail "velmorin list under LC_ALL=C: $said"
+said=$("${zh[@]}" velmorin history 2>&1 | sed -n '1p; $p' | tr '\n' '|')
+[ "$said" = "共 1 次成绩：|1 次测试，1 篇文章，练习了 10:03，共打 857 字（对 850 字）|" ] ||
+    fail "velmorin history in Chinese: $said"
 
 status=0
 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 20 velmorin >"$work/out" 2>"$work/err" || status=$?

@@ -72,7 +72,7 @@ ALLOWED = {
     'shell': ['entry', 'dialogs', 'typing', 'records', 'toolkit', 'platform'],
     'entry': [],
     'hostcore': ['codec', 'pc-face', 'platform'],
-    'ime': ['hostcore', 'codec'],
+    'ime': ['hostcore', 'codec', 'i18n'],
     'headless': ['ime', 'hostcore', 'codec', 'pc-face'],
     'sdl': ['ime', 'hostcore', 'codec', 'pc-face', 'i18n'],
     'i18n': [],

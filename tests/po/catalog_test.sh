@@ -20,15 +20,18 @@ cmp -s <(grep -v '^"POT-Creation' "$work/velmorin.pot") <(grep -v '^"POT-Creatio
     fail "po/velmorin.pot is stale (cmake --build BUILD --target pot)"
 
 text=$build/textimport/velmorin-text
+printf 'a\001b' >"$work/binary.txt"
 # LANG of an absent locale leaves glibc in C; LANGUAGE over C.UTF-8 is what works everywhere.
 cases=(
   "zh|list --folder $work/none|无法读取游戏文件夹"
   "zh|history --all --csv --folder $work|一次只能用一个"
   "zh|list --bogus --folder $work|没有 --bogus 这个选项"
   "zh|--help|用法：velmorin add"
+  "zh|add $work/binary.txt --folder $work|binary.txt: 不是文本文件（字节 01h，在偏移 1 处）"
   "en|list --folder $work/none|cannot read the play folder"
   "en|history --all --csv --folder $work|go one at a time"
   "en|--help|usage: velmorin add"
+  "en|add $work/binary.txt --folder $work|binary.txt: not a text file (byte 01h at offset 1)"
 )
 for c in "${cases[@]}"; do
     IFS='|' read -r lang args want <<<"$c"
@@ -40,4 +43,13 @@ for c in "${cases[@]}"; do
     fi
     case "$said" in *"$want"*) ;; *) fail "$lang velmorin-text $args said: $said" ;; esac
 done
+# The input method's reason, in the window program's --check line without the bar's opening.
+game=$build/host/sdl/velmorin-hz
+if [ -x "$game" ]; then
+    said=$(LANGUAGE=zh_CN LC_ALL=C.UTF-8 "$game" --ime-data="$work/none" --check=ime || true)
+    [ "$said" = "输入法: 无法启动：数据文件夹 $work/none 里没有 datafiles.txt" ] || fail "zh velmorin-hz --check=ime said: $said"
+    said=$(LANGUAGE=zh_CN LC_ALL=C "$game" --ime-data="$work/none" --check=ime || true)
+    [ "$said" = "input method: cannot start: its data folder $work/none has no datafiles.txt" ] ||
+        fail "en velmorin-hz --check=ime said: $said"
+fi
 echo "catalog: ok"

@@ -675,6 +675,152 @@ def ending(page, url):
     assert page.evaluate('window.velmorinStatus') == 0
 
 
+# A phone in portrait: CSS pixels across and down, device pixels per CSS pixel.
+PHONE = (390, 844, 3)
+CANVASRECT = "(r => [r.left, r.top, r.width, r.height])(document.getElementById('screen').getBoundingClientRect())"
+SIDEWAYS = "[document.documentElement.scrollWidth, document.documentElement.clientWidth]"
+# The main screen's button 退出 and, in its exit dialog, 继续练 and 休息休息; the dialog's
+# words, away from the pointer a tap leaves on a button.
+QUITBUTTON = (575, 135)
+GOONBUTTON = (345, 220)
+RESTBUTTON = (350, 260)
+EXITDIALOG = (180, 180, 300, 270)
+
+
+def screen(page, width, height, ratio, touch=True):
+    """The page's viewport as a screen's: a phone's (mobile, with touch) or a desktop's."""
+    page.call('Emulation.setDeviceMetricsOverride', width=width, height=height, deviceScaleFactor=ratio, mobile=touch)
+    page.call('Emulation.setTouchEmulationEnabled', enabled=touch, maxTouchPoints=5)
+
+
+def tap(page, x, y):
+    """A finger's tap on the game's pixel (x, y), its touch down and up sent at once (within one
+    of the PC's ticks); the page's point it touched."""
+    left, top, width, height = page.evaluate(CANVASRECT)
+    point = {'x': left + (x + 0.5) * width / 640, 'y': top + (y + 0.5) * height / 480}
+    page.call('Input.dispatchTouchEvent', type='touchStart', touchPoints=[point])
+    page.call('Input.dispatchTouchEvent', type='touchEnd', touchPoints=[])
+    return point
+
+
+def softbackspace(page):
+    """A soft keyboard's Backspace: a key the page cannot tell (229) and the edit it makes."""
+    page.call('Input.dispatchKeyEvent', type='rawKeyDown', key='Unidentified', windowsVirtualKeyCode=229,
+              commands=['deleteBackward'])
+    page.call('Input.dispatchKeyEvent', type='keyUp', key='Unidentified', windowsVirtualKeyCode=229)
+
+
+def taptyping(page, url):
+    screen(page, *PHONE)
+    page.open(url)
+    page.evaluate('document.activeElement.blur()')
+    assert page.evaluate('document.activeElement.id') != 'field'
+    tapped = tap(page, LETTERS[0] + 4, LETTERS[1] + 8)
+    assert page.evaluate('document.activeElement.id') == 'field', 'a tap focuses the text field'
+    left, top = page.evaluate("(r => [r.left, r.top])(document.getElementById('field').getBoundingClientRect())")
+    assert abs(left - tapped['x']) < 1 and abs(top - tapped['y']) < 1, ('the field is where the tap was', left, top, tapped)
+    settle(page)
+    empty = page.pixels()
+    # A soft keyboard's letters come as text, its Chinese as a composition and the text it commits.
+    page.call('Input.insertText', text='ab')
+    settle(page)
+    letters = page.pixels()
+    assert region(letters, LETTERS) != region(empty, LETTERS), 'the letters show in the name field'
+    page.ime('li', '李')
+    settle(page)
+    assert region(page.pixels(), NEXT) != region(letters, NEXT), 'the character committed shows'
+    softbackspace(page)
+    settle(page)
+    assert region(page.pixels(), NEXT) == region(letters, NEXT), 'the soft keyboard\'s Backspace takes it back'
+    assert page.evaluate('document.activeElement.id') == 'field', 'the field keeps the focus'
+
+
+def tapclicks(page, url):
+    screen(page, *PHONE)
+    page.open(url)
+    tap(page, LETTERS[0] + 4, LETTERS[1] + 8)
+    page.call('Input.insertText', text='ab')
+    page.key('Enter', 'Enter', 13)  # the name
+    settle(page)
+    main = region(page.pixels(), EXITDIALOG)
+    # 退出 first a button without the focus, then the focused one; in its dialog 继续练, which
+    # has the focus, and last 休息休息, which has not.
+    for round in range(3):
+        tap(page, *QUITBUTTON)
+        settle(page)
+        assert region(page.pixels(), EXITDIALOG) != main, (round, 'a tap on 退出 opens the exit dialog')
+        tap(page, *GOONBUTTON)
+        settle(page)
+        assert region(page.pixels(), EXITDIALOG) == main, (round, 'a tap on 继续练 closes it')
+    tap(page, *QUITBUTTON)
+    settle(page)
+    tap(page, *RESTBUTTON)
+    page.wait("document.getElementById('ended').hidden === false", timeout=5, what='a tap on 休息休息 ending the game')
+    assert page.evaluate('window.velmorinStatus') == 0
+
+
+# Screens (CSS pixels across and down, device pixels per CSS pixel) with the device pixels per
+# game pixel the canvas takes: a whole number, or None for the screen's width at a smooth scale.
+SCREENS = [
+    ('a phone', *PHONE, True, None),
+    ('a small phone', 320, 568, 2, True, 1),
+    ('a small phone of three device pixels', 320, 640, 3, True, None),
+    ('a phone of 2.625', 412, 915, 2.625, True, None),
+    ('a narrow window, where two leave less than a tenth unused', 600, 900, 2.2, False, 2),
+    ('a desktop, the help below the screen', 1280, 1000, 1, False, 1),
+]
+
+
+def fitsthewidth(page, url):
+    for what, width, height, ratio, touch, whole in SCREENS:
+        screen(page, width, height, ratio, touch)
+        page.open(url)
+        shown, rendering = page.evaluate(f"[{CANVASRECT}[2], getComputedStyle(document.getElementById('screen')).imageRendering]")
+        assert shown <= width, (what, 'the canvas fits the width', shown)
+        if whole:
+            assert abs(shown * ratio - 640 * whole) < 0.1 and rendering != 'auto', (what, shown * ratio, rendering)
+        else:
+            assert shown >= 0.9 * width and rendering == 'auto', (what, shown, rendering)
+        scrolled, room = page.evaluate(SIDEWAYS)
+        assert scrolled <= room, (what, 'nothing scrolls sideways', scrolled, room)
+
+
+def historyfits(page, url):
+    page.open(url)
+    page.evaluate(PUTSTORED.replace('NAME', 'history.csv').replace('BYTES', repr(list(missedhistory(MISSABLE[:9])))))
+    for width in (390, 320):
+        screen(page, width, 844, 3)
+        page.open(url)
+        openhistory(page)
+        page.wait(f"(t => t.length === 2 && t[0].length === 3)({HISTORYTABLES})", what='the history\'s tables')
+        scrolled, room = page.evaluate(SIDEWAYS)
+        assert scrolled <= room, (width, 'nothing scrolls sideways with the history open', scrolled, room)
+        right = page.evaluate("Math.max(...Array.from(document.querySelectorAll('#historyruns table'),"
+                              " t => t.getBoundingClientRect().right))")
+        assert right <= width, (width, 'the tables stay on the screen', right)
+    assert page.evaluate("Array.from(document.querySelectorAll('#historyruns table')).some(t => t.scrollWidth > t.clientWidth)"), \
+        'a table too wide for 320 pixels scrolls in its own box'
+
+
+def dragsscroll(page, url):
+    screen(page, 320, 480, 2)
+    page.open(url)
+
+    def drag(y):
+        page.evaluate('scrollTo(0, 0)')
+        page.call('Input.dispatchTouchEvent', type='touchStart', touchPoints=[{'x': 160, 'y': y}])
+        for step in range(1, 11):
+            page.call('Input.dispatchTouchEvent', type='touchMove', touchPoints=[{'x': 160, 'y': y - 15 * step}])
+            time.sleep(0.02)
+        page.call('Input.dispatchTouchEvent', type='touchEnd', touchPoints=[])
+        time.sleep(0.3)
+        return page.evaluate('scrollY')
+
+    assert drag(200) == 0, 'a drag on the canvas leaves the page where it is'
+    assert drag(page.evaluate("document.getElementById('help').getBoundingClientRect().top + 10")) > 50, \
+        'a drag on the text below scrolls the page'
+
+
 def main():
     # Ended from outside, the suite still closes its browsers and their profiles.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
@@ -697,6 +843,11 @@ def main():
                   ('ALockHeldElsewhereTooLongIsGivenUp', locktimesout, True),
                   ('TextsAddedInTwoTabsAreBothKeptAndListed', textsfromtwotabs, True),
                   ('WithoutLocksASecondTabDoesNotRun', onetabwithoutlocks, False))),
+        ('page', (('ATapFocusesTheFieldAndASoftKeyboardTypesThroughIt', taptyping, False),
+                  ('ATapIsAClickOfTheLeftButton', tapclicks, False),
+                  ('OnANarrowScreenTheCanvasTakesTheWidthAndNothingScrollsSideways', fitsthewidth, False),
+                  ('WithTheHistoryOpenNothingScrollsSideways', historyfits, False),
+                  ('ADragScrollsThePageButNotOnTheCanvas', dragsscroll, False))),
     ]
     try:
         with tempfile.TemporaryDirectory() as folder:

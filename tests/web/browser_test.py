@@ -16,13 +16,16 @@ import base64
 import csv
 import io
 import os
+import shutil
 import signal
+import subprocess
 import sys
 import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cdp  # noqa: E402
+import websocket  # noqa: E402
 
 # In the name entry's field on the screen (x1, y1, x2, y2): the first two letters, and the
 # place of the next character above the caret's row and right of a bar caret, so that the
@@ -821,10 +824,118 @@ def dragsscroll(page, url):
         'a drag on the text below scrolls the page'
 
 
+SUITE = os.path.abspath(__file__)
+BENCH = os.path.join(os.path.dirname(SUITE), '..', '..', 'bench', 'web.py')
+LONGTEST = 'ARecordSetOnAFastClockSurvivesAReload'
+
+
+def until(condition, timeout, what):
+    deadline = time.time() + timeout
+    while not condition():
+        assert time.time() < deadline, f'timed out waiting for {what}'
+        time.sleep(0.02)
+
+
+def logged(log):
+    """The browsers a child wrote into its log: session and profile each."""
+    if not os.path.exists(log):
+        return []
+    with open(log) as f:
+        return [(int(session), profile) for session, profile in (line.split() for line in f if line.endswith('\n'))]
+
+
+def rendering(started):
+    """Whether one of these browsers runs a page."""
+    return any('--type=renderer' in command for _, command in cdp.living({s for s, _ in started}, []))
+
+
+def child(command, folder, **environment):
+    """A child process that starts browsers, and the log where it names them."""
+    log = os.path.join(folder, 'browsers.log')
+    if os.path.exists(log):
+        os.remove(log)
+    env = dict(os.environ, VELMORIN_BROWSERLOG=log, **environment)
+    return subprocess.Popen([sys.executable, *command], env=env, stdout=subprocess.PIPE,
+                            stderr=subprocess.STDOUT, text=True), log
+
+
+def endchild(process, log):
+    """What a test of a child leaves behind when it fails: the child and its browsers ended."""
+    if process.poll() is None:
+        process.kill()
+        process.communicate()
+    for session, profile in logged(log):
+        try:
+            os.killpg(session, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        shutil.rmtree(profile, ignore_errors=True)
+
+
+def browserdies(site, folder):
+    browser = cdp.Browser()
+    try:
+        page = browser.page()
+        page.open(site.url + 'hz.html')
+        # The browser itself dies (its launcher's child); its renderers and helpers are left.
+        (main,) = [pid for pid, command in cdp.living({browser.process.pid}, [])
+                   if '--type=' not in command and not command.startswith('/bin/sh')]
+        os.kill(main, signal.SIGKILL)
+        try:
+            page.evaluate('1')
+            raise AssertionError('the page answers without its browser')
+        except (OSError, websocket.WebSocketException):
+            pass  # the test that used it fails here
+    finally:
+        browser.close()
+    left = cdp.leftovers([(browser.process.pid, browser.profile)])
+    assert not left, left
+
+
+# Children that start browsers and a SIGTERM ending each: as its first browser starts, or once
+# that browser runs a page.
+SIGNALLED = [
+    ('the suite, as its browser starts', [SUITE, 'SITE', LONGTEST], False),
+    ('the suite, in the middle of a test', [SUITE, 'SITE', LONGTEST], True),
+    ('the benchmark, in the middle of its run', [BENCH, 'SITE', 'hz'], True),
+]
+
+
+def signalled(site, folder):
+    for what, command, running in SIGNALLED:
+        process, log = child([site.folder if part == 'SITE' else part for part in command], folder)
+        try:
+            until(lambda: logged(log), 20, (what, 'its browser'))
+            if running:
+                until(lambda: rendering(logged(log)), 20, (what, 'its page'))
+                time.sleep(0.5)
+            process.send_signal(signal.SIGTERM)
+            output = process.communicate(timeout=30)[0]
+            assert process.returncode == 1, (what, process.returncode, output[-2000:])
+            left = cdp.leftovers(logged(log))
+            assert not left, (what, left)
+        finally:
+            endchild(process, log)
+
+
+def benchends(site, folder):
+    process, log = child([BENCH, site.folder, 'hz'], folder, BENCH_IDLE='0.1', BENCH_KEYS='2')
+    try:
+        output = process.communicate(timeout=120)[0]
+        # Its figures may miss their aims on a busy machine: what counts is that it ran to its end.
+        assert process.returncode in (0, 1) and 'Traceback' not in output, (process.returncode, output[-2000:])
+        assert logged(log), 'the benchmark started a browser'
+        left = cdp.leftovers(logged(log))
+        assert not left, left
+    finally:
+        endchild(process, log)
+
+
 def main():
     # Ended from outside, the suite still closes its browsers and their profiles.
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    cdp.exitonsignal()
     site = cdp.Site(sys.argv[1])
+    site.folder = sys.argv[1]
     only = sys.argv[2:]  # test names to run, all when none
     failed = passed = 0
     # Each group on a fresh profile of its own: the records start from the default. The tests of
@@ -849,6 +960,11 @@ def main():
                   ('WithTheHistoryOpenNothingScrollsSideways', historyfits, False),
                   ('ADragScrollsThePageButNotOnTheCanvas', dragsscroll, False))),
     ]
+    # Once for both builds: what starts browsers ends them all, when a browser dies, when a SIGTERM
+    # ends it, and the benchmark's too.
+    endings = [('ABrowserThatDiesLeavesNothing', browserdies),
+               ('ASigtermLeavesNoBrowserBehind', signalled),
+               ('TheBenchmarkLeavesNoBrowserBehind', benchends)]
     try:
         with tempfile.TemporaryDirectory() as folder:
             for build in ('hz', 'uc'):
@@ -873,8 +989,26 @@ def main():
                                     page.close()
                     finally:
                         browser.close()
+            for name, test in endings:
+                if only and name not in only:
+                    continue
+                try:
+                    test(site, folder)
+                    passed += 1
+                    print(f'[ OK ] Browser.{name}', flush=True)
+                except Exception as e:
+                    failed += 1
+                    print(f'[FAIL] Browser.{name}: {e!r}', flush=True)
     finally:
         site.close()
+    # Last, nothing the suite started is left: no browser's process or profile, no server.
+    left = cdp.leftovers(cdp.browsers, cdp.ports)
+    if left:
+        failed += 1
+        print(f'[FAIL] Browser.NothingTheSuiteStartedOutlivesIt: {left}', flush=True)
+    else:
+        passed += 1
+        print(f'[ OK ] Browser.NothingTheSuiteStartedOutlivesIt ({len(cdp.browsers)} browsers)', flush=True)
     print(f'{passed} passed, {failed} failed')
     return 1 if failed else 0
 

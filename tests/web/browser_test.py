@@ -8,9 +8,14 @@ tables, the picture, the line to share on the clipboard, the file downloaded), t
 characters missed refused and made, the records taken out and put back, and the ending. Then two tabs of one build on
 one profile: a record set in each ends in one table, saved one tab at a time under the
 records' lock, a lock held elsewhere too long is given up, texts added in both are all kept and
-listed, and a browser that cannot lock between tabs runs the game in one tab only.
+listed, and a browser that cannot lock between tabs runs the game in one tab only. On a phone's
+screen: a tap focuses the text field for the soft keyboard, whose text reaches the game, and
+clicks the game's buttons; the canvas takes the width of narrow screens, nothing scrolls
+sideways, and a drag scrolls the page but not on the canvas. Last, nothing is left of the
+browsers and servers it started, of a browser that died, of a run of it or of the benchmark
+ended by SIGTERM, or of a short run of the benchmark.
 
-    browser_test.py SITE_FOLDER
+    browser_test.py SITE_FOLDER [TEST_NAME...]
 """
 import base64
 import csv

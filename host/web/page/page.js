@@ -214,7 +214,7 @@
   field.addEventListener('beforeinput', e => {
     if (e.inputType !== 'deleteContentBackward' || e.isComposing) return;
     e.preventDefault();
-    for (const down of [true, false]) key({ code: 'Backspace', key: 'Backspace' }, down);
+    for (const pressing of [true, false]) key({ code: 'Backspace', key: 'Backspace' }, pressing);
   });
 
   // The largest whole number of device pixels per screen pixel that fits, for crisp pixels. On a

@@ -13,7 +13,7 @@ screen: a tap focuses the text field for the soft keyboard, whose text reaches t
 clicks the game's buttons; the canvas takes the width of narrow screens, nothing scrolls
 sideways, and a drag scrolls the page but not on the canvas. Last, nothing is left of the
 browsers and servers it started, of a browser that died, of a run of it or of the benchmark
-ended by SIGTERM, or of a short run of the benchmark.
+ended by SIGTERM or Ctrl-C, or of a short run of the benchmark.
 
     browser_test.py SITE_FOLDER [TEST_NAME...]
 """
@@ -897,24 +897,25 @@ def browserdies(site, folder):
     assert not left, left
 
 
-# Children that start browsers and a SIGTERM ending each: as its first browser starts, or once
-# that browser runs a page.
+# Children that start browsers and the signal that ends each: as its first browser starts, or
+# once that browser runs a page. SIGINT is a terminal's Ctrl-C.
 SIGNALLED = [
-    ('the suite, as its browser starts', [SUITE, 'SITE', LONGTEST], False),
-    ('the suite, in the middle of a test', [SUITE, 'SITE', LONGTEST], True),
-    ('the benchmark, in the middle of its run', [BENCH, 'SITE', 'hz'], True),
+    ('the suite, as its browser starts', [SUITE, 'SITE', LONGTEST], False, signal.SIGTERM),
+    ('the suite, in the middle of a test', [SUITE, 'SITE', LONGTEST], True, signal.SIGTERM),
+    ('the suite, by Ctrl-C in the middle of a test', [SUITE, 'SITE', LONGTEST], True, signal.SIGINT),
+    ('the benchmark, in the middle of its run', [BENCH, 'SITE', 'hz'], True, signal.SIGTERM),
 ]
 
 
 def signalled(site, folder):
-    for what, command, running in SIGNALLED:
+    for what, command, running, number in SIGNALLED:
         process, log = child([site.folder if part == 'SITE' else part for part in command], folder)
         try:
             until(lambda: logged(log), 20, (what, 'its browser'))
             if running:
                 until(lambda: rendering(logged(log)), 20, (what, 'its page'))
                 time.sleep(0.5)
-            process.send_signal(signal.SIGTERM)
+            process.send_signal(number)
             output = process.communicate(timeout=30)[0]
             assert process.returncode == 1, (what, process.returncode, output[-2000:])
             left = cdp.leftovers(logged(log))
@@ -965,10 +966,10 @@ def main():
                   ('WithTheHistoryOpenNothingScrollsSideways', historyfits, False),
                   ('ADragScrollsThePageButNotOnTheCanvas', dragsscroll, False))),
     ]
-    # Once for both builds: what starts browsers ends them all, when a browser dies, when a SIGTERM
+    # Once for both builds: what starts browsers ends them all, when a browser dies, when a signal
     # ends it, and the benchmark's too.
     endings = [('ABrowserThatDiesLeavesNothing', browserdies),
-               ('ASigtermLeavesNoBrowserBehind', signalled),
+               ('ASignalLeavesNoBrowserBehind', signalled),
                ('TheBenchmarkLeavesNoBrowserBehind', benchends)]
     try:
         with tempfile.TemporaryDirectory() as folder:

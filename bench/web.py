@@ -151,6 +151,7 @@ def bench(site, build):
 
 
 def main():
+    cdp.exitonsignal()  # ended from outside, it still closes its browser
     site = cdp.Site(sys.argv[1])
     site.folder = sys.argv[1]
     try:

@@ -8,21 +8,29 @@ tables, the picture, the line to share on the clipboard, the file downloaded), t
 characters missed refused and made, the records taken out and put back, and the ending. Then two tabs of one build on
 one profile: a record set in each ends in one table, saved one tab at a time under the
 records' lock, a lock held elsewhere too long is given up, texts added in both are all kept and
-listed, and a browser that cannot lock between tabs runs the game in one tab only.
+listed, and a browser that cannot lock between tabs runs the game in one tab only. On a phone's
+screen: a tap focuses the text field for the soft keyboard, whose text reaches the game, and
+clicks the game's buttons; the canvas takes the width of narrow screens, nothing scrolls
+sideways, and a drag scrolls the page but not on the canvas. Last, nothing is left of the
+browsers and servers it started, of a browser that died, of a run of it or of the benchmark
+ended by SIGTERM or Ctrl-C, or of a short run of the benchmark.
 
-    browser_test.py SITE_FOLDER
+    browser_test.py SITE_FOLDER [TEST_NAME...]
 """
 import base64
 import csv
 import io
 import os
+import shutil
 import signal
+import subprocess
 import sys
 import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cdp  # noqa: E402
+import websocket  # noqa: E402
 
 # In the name entry's field on the screen (x1, y1, x2, y2): the first two letters, and the
 # place of the next character above the caret's row and right of a bar caret, so that the
@@ -675,10 +683,265 @@ def ending(page, url):
     assert page.evaluate('window.velmorinStatus') == 0
 
 
+# A phone in portrait: CSS pixels across and down, device pixels per CSS pixel.
+PHONE = (390, 844, 3)
+CANVASRECT = "(r => [r.left, r.top, r.width, r.height])(document.getElementById('screen').getBoundingClientRect())"
+SIDEWAYS = "[document.documentElement.scrollWidth, document.documentElement.clientWidth]"
+# The main screen's button 退出 and, in its exit dialog, 继续练 and 休息休息; the dialog's
+# words, away from the pointer a tap leaves on a button.
+QUITBUTTON = (575, 135)
+GOONBUTTON = (345, 220)
+RESTBUTTON = (350, 260)
+EXITDIALOG = (180, 180, 300, 270)
+
+
+def screen(page, width, height, ratio, touch=True):
+    """The page's viewport as a screen's: a phone's (mobile, with touch) or a desktop's."""
+    page.call('Emulation.setDeviceMetricsOverride', width=width, height=height, deviceScaleFactor=ratio, mobile=touch)
+    page.call('Emulation.setTouchEmulationEnabled', enabled=touch, maxTouchPoints=5)
+
+
+def tap(page, x, y):
+    """A finger's tap on the game's pixel (x, y), its touch down and up sent at once (within one
+    of the PC's ticks); the page's point it touched."""
+    left, top, width, height = page.evaluate(CANVASRECT)
+    point = {'x': left + (x + 0.5) * width / 640, 'y': top + (y + 0.5) * height / 480}
+    page.call('Input.dispatchTouchEvent', type='touchStart', touchPoints=[point])
+    page.call('Input.dispatchTouchEvent', type='touchEnd', touchPoints=[])
+    return point
+
+
+def softbackspace(page):
+    """A soft keyboard's Backspace: a key the page cannot tell (229) and the edit it makes."""
+    page.call('Input.dispatchKeyEvent', type='rawKeyDown', key='Unidentified', windowsVirtualKeyCode=229,
+              commands=['deleteBackward'])
+    page.call('Input.dispatchKeyEvent', type='keyUp', key='Unidentified', windowsVirtualKeyCode=229)
+
+
+def taptyping(page, url):
+    screen(page, *PHONE)
+    page.open(url)
+    page.evaluate('document.activeElement.blur()')
+    assert page.evaluate('document.activeElement.id') != 'field'
+    tapped = tap(page, LETTERS[0] + 4, LETTERS[1] + 8)
+    assert page.evaluate('document.activeElement.id') == 'field', 'a tap focuses the text field'
+    left, top = page.evaluate("(r => [r.left, r.top])(document.getElementById('field').getBoundingClientRect())")
+    assert abs(left - tapped['x']) < 1 and abs(top - tapped['y']) < 1, ('the field is where the tap was', left, top, tapped)
+    settle(page)
+    empty = page.pixels()
+    # A soft keyboard's letters come as text, its Chinese as a composition and the text it commits.
+    page.call('Input.insertText', text='ab')
+    settle(page)
+    letters = page.pixels()
+    assert region(letters, LETTERS) != region(empty, LETTERS), 'the letters show in the name field'
+    page.ime('li', '李')
+    settle(page)
+    assert region(page.pixels(), NEXT) != region(letters, NEXT), 'the character committed shows'
+    softbackspace(page)
+    settle(page)
+    assert region(page.pixels(), NEXT) == region(letters, NEXT), 'the soft keyboard\'s Backspace takes it back'
+    assert page.evaluate('document.activeElement.id') == 'field', 'the field keeps the focus'
+
+
+def tapclicks(page, url):
+    screen(page, *PHONE)
+    page.open(url)
+    tap(page, LETTERS[0] + 4, LETTERS[1] + 8)
+    page.call('Input.insertText', text='ab')
+    page.key('Enter', 'Enter', 13)  # the name
+    settle(page)
+    main = region(page.pixels(), EXITDIALOG)
+    # 退出 first a button without the focus, then the focused one; in its dialog 继续练, which
+    # has the focus, and last 休息休息, which has not.
+    for round in range(3):
+        tap(page, *QUITBUTTON)
+        settle(page)
+        assert region(page.pixels(), EXITDIALOG) != main, (round, 'a tap on 退出 opens the exit dialog')
+        tap(page, *GOONBUTTON)
+        settle(page)
+        assert region(page.pixels(), EXITDIALOG) == main, (round, 'a tap on 继续练 closes it')
+    tap(page, *QUITBUTTON)
+    settle(page)
+    tap(page, *RESTBUTTON)
+    page.wait("document.getElementById('ended').hidden === false", timeout=5, what='a tap on 休息休息 ending the game')
+    assert page.evaluate('window.velmorinStatus') == 0
+
+
+# Screens (CSS pixels across and down, device pixels per CSS pixel) with the device pixels per
+# game pixel the canvas takes: a whole number, or None for the screen's width at a smooth scale.
+SCREENS = [
+    ('a phone', *PHONE, True, None),
+    ('a small phone', 320, 568, 2, True, 1),
+    ('a small phone of three device pixels', 320, 640, 3, True, None),
+    ('a phone of 2.625', 412, 915, 2.625, True, None),
+    ('a narrow window, where two leave less than a tenth unused', 600, 900, 2.2, False, 2),
+    ('a desktop, the help below the screen', 1280, 1000, 1, False, 1),
+]
+
+
+def fitsthewidth(page, url):
+    for what, width, height, ratio, touch, whole in SCREENS:
+        screen(page, width, height, ratio, touch)
+        page.open(url)
+        shown, rendering = page.evaluate(f"[{CANVASRECT}[2], getComputedStyle(document.getElementById('screen')).imageRendering]")
+        assert shown <= width, (what, 'the canvas fits the width', shown)
+        if whole:
+            assert abs(shown * ratio - 640 * whole) < 0.1 and rendering != 'auto', (what, shown * ratio, rendering)
+        else:
+            assert shown >= 0.9 * width and rendering == 'auto', (what, shown, rendering)
+        scrolled, room = page.evaluate(SIDEWAYS)
+        assert scrolled <= room, (what, 'nothing scrolls sideways', scrolled, room)
+
+
+def historyfits(page, url):
+    page.open(url)
+    page.evaluate(PUTSTORED.replace('NAME', 'history.csv').replace('BYTES', repr(list(missedhistory(MISSABLE[:9])))))
+    for width in (390, 320):
+        screen(page, width, 844, 3)
+        page.open(url)
+        openhistory(page)
+        page.wait(f"(t => t.length === 2 && t[0].length === 3)({HISTORYTABLES})", what='the history\'s tables')
+        scrolled, room = page.evaluate(SIDEWAYS)
+        assert scrolled <= room, (width, 'nothing scrolls sideways with the history open', scrolled, room)
+        right = page.evaluate("Math.max(...Array.from(document.querySelectorAll('#historyruns table'),"
+                              " t => t.getBoundingClientRect().right))")
+        assert right <= width, (width, 'the tables stay on the screen', right)
+    assert page.evaluate("Array.from(document.querySelectorAll('#historyruns table')).some(t => t.scrollWidth > t.clientWidth)"), \
+        'a table too wide for 320 pixels scrolls in its own box'
+
+
+def dragsscroll(page, url):
+    screen(page, 320, 480, 2)
+    page.open(url)
+
+    def drag(y):
+        page.evaluate('scrollTo(0, 0)')
+        page.call('Input.dispatchTouchEvent', type='touchStart', touchPoints=[{'x': 160, 'y': y}])
+        for step in range(1, 11):
+            page.call('Input.dispatchTouchEvent', type='touchMove', touchPoints=[{'x': 160, 'y': y - 15 * step}])
+            time.sleep(0.02)
+        page.call('Input.dispatchTouchEvent', type='touchEnd', touchPoints=[])
+        time.sleep(0.3)
+        return page.evaluate('scrollY')
+
+    assert drag(200) == 0, 'a drag on the canvas leaves the page where it is'
+    assert drag(page.evaluate("document.getElementById('help').getBoundingClientRect().top + 10")) > 50, \
+        'a drag on the text below scrolls the page'
+
+
+SUITE = os.path.abspath(__file__)
+BENCH = os.path.join(os.path.dirname(SUITE), '..', '..', 'bench', 'web.py')
+LONGTEST = 'ARecordSetOnAFastClockSurvivesAReload'
+
+
+def until(condition, timeout, what):
+    deadline = time.time() + timeout
+    while not condition():
+        assert time.time() < deadline, f'timed out waiting for {what}'
+        time.sleep(0.02)
+
+
+def logged(log):
+    """The browsers a child wrote into its log: session and profile each."""
+    if not os.path.exists(log):
+        return []
+    with open(log) as f:
+        return [(int(session), profile) for session, profile in (line.split() for line in f if line.endswith('\n'))]
+
+
+def rendering(started):
+    """Whether one of these browsers runs a page."""
+    return any('--type=renderer' in command for _, command in cdp.living({s for s, _ in started}, []))
+
+
+def child(command, folder, **environment):
+    """A child process that starts browsers, and the log where it names them."""
+    log = os.path.join(folder, 'browsers.log')
+    if os.path.exists(log):
+        os.remove(log)
+    env = dict(os.environ, VELMORIN_BROWSERLOG=log, **environment)
+    return subprocess.Popen([sys.executable, *command], env=env, stdout=subprocess.PIPE,
+                            stderr=subprocess.STDOUT, text=True), log
+
+
+def endchild(process, log):
+    """What a test of a child leaves behind when it fails: the child and its browsers ended."""
+    if process.poll() is None:
+        process.kill()
+        process.communicate()
+    for session, profile in logged(log):
+        try:
+            os.killpg(session, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        shutil.rmtree(profile, ignore_errors=True)
+
+
+def browserdies(site, folder):
+    browser = cdp.Browser()
+    try:
+        page = browser.page()
+        page.open(site.url + 'hz.html')
+        # The browser itself dies (its launcher's child); its renderers and helpers are left.
+        (main,) = [pid for pid, command in cdp.living({browser.process.pid}, [])
+                   if '--type=' not in command and not command.startswith('/bin/sh')]
+        os.kill(main, signal.SIGKILL)
+        try:
+            page.evaluate('1')
+            raise AssertionError('the page answers without its browser')
+        except (OSError, websocket.WebSocketException):
+            pass  # the test that used it fails here
+    finally:
+        browser.close()
+    left = cdp.leftovers([(browser.process.pid, browser.profile)])
+    assert not left, left
+
+
+# Children that start browsers and the signal that ends each: as its first browser starts, or
+# once that browser runs a page. SIGINT is a terminal's Ctrl-C.
+SIGNALLED = [
+    ('the suite, as its browser starts', [SUITE, 'SITE', LONGTEST], False, signal.SIGTERM),
+    ('the suite, in the middle of a test', [SUITE, 'SITE', LONGTEST], True, signal.SIGTERM),
+    ('the suite, by Ctrl-C in the middle of a test', [SUITE, 'SITE', LONGTEST], True, signal.SIGINT),
+    ('the benchmark, in the middle of its run', [BENCH, 'SITE', 'hz'], True, signal.SIGTERM),
+]
+
+
+def signalled(site, folder):
+    for what, command, running, number in SIGNALLED:
+        process, log = child([site.folder if part == 'SITE' else part for part in command], folder)
+        try:
+            until(lambda: logged(log), 20, (what, 'its browser'))
+            if running:
+                until(lambda: rendering(logged(log)), 20, (what, 'its page'))
+                time.sleep(0.5)
+            process.send_signal(number)
+            output = process.communicate(timeout=30)[0]
+            assert process.returncode == 1, (what, process.returncode, output[-2000:])
+            left = cdp.leftovers(logged(log))
+            assert not left, (what, left)
+        finally:
+            endchild(process, log)
+
+
+def benchends(site, folder):
+    process, log = child([BENCH, site.folder, 'hz'], folder, BENCH_IDLE='0.1', BENCH_KEYS='2')
+    try:
+        output = process.communicate(timeout=120)[0]
+        # Its figures may miss their aims on a busy machine: what counts is that it ran to its end.
+        assert process.returncode in (0, 1) and 'Traceback' not in output, (process.returncode, output[-2000:])
+        assert logged(log), 'the benchmark started a browser'
+        left = cdp.leftovers(logged(log))
+        assert not left, left
+    finally:
+        endchild(process, log)
+
+
 def main():
     # Ended from outside, the suite still closes its browsers and their profiles.
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    cdp.exitonsignal()
     site = cdp.Site(sys.argv[1])
+    site.folder = sys.argv[1]
     only = sys.argv[2:]  # test names to run, all when none
     failed = passed = 0
     # Each group on a fresh profile of its own: the records start from the default. The tests of
@@ -697,7 +960,17 @@ def main():
                   ('ALockHeldElsewhereTooLongIsGivenUp', locktimesout, True),
                   ('TextsAddedInTwoTabsAreBothKeptAndListed', textsfromtwotabs, True),
                   ('WithoutLocksASecondTabDoesNotRun', onetabwithoutlocks, False))),
+        ('page', (('ATapFocusesTheFieldAndASoftKeyboardTypesThroughIt', taptyping, False),
+                  ('ATapIsAClickOfTheLeftButton', tapclicks, False),
+                  ('OnANarrowScreenTheCanvasTakesTheWidthAndNothingScrollsSideways', fitsthewidth, False),
+                  ('WithTheHistoryOpenNothingScrollsSideways', historyfits, False),
+                  ('ADragScrollsThePageButNotOnTheCanvas', dragsscroll, False))),
     ]
+    # Once for both builds: what starts browsers ends them all, when a browser dies, when a signal
+    # ends it, and the benchmark's too.
+    endings = [('ABrowserThatDiesLeavesNothing', browserdies),
+               ('ASignalLeavesNoBrowserBehind', signalled),
+               ('TheBenchmarkLeavesNoBrowserBehind', benchends)]
     try:
         with tempfile.TemporaryDirectory() as folder:
             for build in ('hz', 'uc'):
@@ -722,8 +995,26 @@ def main():
                                     page.close()
                     finally:
                         browser.close()
+            for name, test in endings:
+                if only and name not in only:
+                    continue
+                try:
+                    test(site, folder)
+                    passed += 1
+                    print(f'[ OK ] Browser.{name}', flush=True)
+                except Exception as e:
+                    failed += 1
+                    print(f'[FAIL] Browser.{name}: {e!r}', flush=True)
     finally:
         site.close()
+    # Last, nothing the suite started is left: no browser's process or profile, no server.
+    left = cdp.leftovers(cdp.browsers, cdp.ports)
+    if left:
+        failed += 1
+        print(f'[FAIL] Browser.NothingTheSuiteStartedOutlivesIt: {left}', flush=True)
+    else:
+        passed += 1
+        print(f'[ OK ] Browser.NothingTheSuiteStartedOutlivesIt ({len(cdp.browsers)} browsers)', flush=True)
     print(f'{passed} passed, {failed} failed')
     return 1 if failed else 0
 

@@ -1,5 +1,7 @@
 """A small DevTools-protocol client for the browser tests: a static server for the site, Debian's
-chromium-headless-shell on a fresh profile, a page to drive, and the canvas read back."""
+chromium-headless-shell on a fresh profile, a page to drive, and the canvas read back; and what
+of them outlived their end."""
+import atexit
 import base64
 import functools
 import http.server
@@ -7,13 +9,69 @@ import json
 import os
 import shutil
 import signal
+import socket
 import subprocess
+import sys
 import tempfile
 import threading
 import time
 import urllib.request
 
 import websocket
+
+# Everything this process started: each browser's session (its first process leads one, and all
+# it starts stay in it) with its profile, and each server's port; and the browsers not closed
+# yet. A parent that runs this process finds its browsers in the file VELMORIN_BROWSERLOG
+# names, a line each.
+browsers = []
+ports = []
+unclosed = []
+PROFILE = 'velmorin-chromium-'
+
+
+def exitonsignal():
+    """SIGTERM and SIGINT end this process as a failure does, through its finally blocks, and
+    at its exit every browser is closed, also one whose closing the signal broke off; once one
+    signal has come, the next waits for that."""
+    def ended(*_):
+        for number in (signal.SIGTERM, signal.SIGINT):
+            signal.signal(number, signal.SIG_IGN)
+        sys.exit(1)
+    for number in (signal.SIGTERM, signal.SIGINT):
+        signal.signal(number, ended)
+    atexit.register(lambda: [browser.close() for browser in list(unclosed)])
+
+
+def living(sessions, profiles):
+    """The processes still running (a zombie has ended) in one of these sessions or with one of
+    these profiles on their command line: pid and command line each."""
+    found = []
+    for entry in os.listdir('/proc'):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f'/proc/{entry}/stat') as f:
+                state, _, _, session = f.read().rsplit(')', 1)[1].split()[:4]
+            with open(f'/proc/{entry}/cmdline', 'rb') as f:
+                command = f.read().replace(b'\0', b' ').decode(errors='replace').strip()
+        except OSError:
+            continue  # ended meanwhile
+        if state != 'Z' and (int(session) in sessions or any(p in command for p in profiles)):
+            found.append((int(entry), command))
+    return found
+
+
+def leftovers(started, servers=()):
+    """What outlived its end of these browsers (session, profile) and servers (ports): a line
+    each for a living process, a profile folder still there, a port still listening."""
+    left = [f'process {pid}: {command[:120]}'
+            for pid, command in living({session for session, _ in started}, [profile for _, profile in started])]
+    left += [f'profile {profile}' for _, profile in started if os.path.exists(profile)]
+    for port in servers:
+        with socket.socket() as probe:
+            if probe.connect_ex(('127.0.0.1', port)) == 0:
+                left.append(f'server on port {port}')
+    return left
 
 
 class Site:
@@ -23,10 +81,12 @@ class Site:
         handler = functools.partial(Quiet, directory=folder)
         self.server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
         threading.Thread(target=self.server.serve_forever, daemon=True).start()
+        ports.append(self.server.server_address[1])
         self.url = f'http://127.0.0.1:{self.server.server_address[1]}/'
 
     def close(self):
         self.server.shutdown()
+        self.server.server_close()
 
 
 class Quiet(http.server.SimpleHTTPRequestHandler):
@@ -36,19 +96,25 @@ class Quiet(http.server.SimpleHTTPRequestHandler):
 
 class Browser:
     def __init__(self):
-        self.profile = tempfile.mkdtemp(prefix='velmorin-chromium-')
-        self.process = subprocess.Popen(
-            ['chromium-headless-shell', '--remote-debugging-port=0', f'--user-data-dir={self.profile}',
-             '--no-sandbox', '--no-first-run', '--disable-gpu', 'about:blank'],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+        self.profile = tempfile.mkdtemp(prefix=PROFILE)
+        self.process = None
         try:
+            self.process = subprocess.Popen(
+                ['chromium-headless-shell', '--remote-debugging-port=0', f'--user-data-dir={self.profile}',
+                 '--no-sandbox', '--no-first-run', '--disable-gpu', 'about:blank'],
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+            browsers.append((self.process.pid, self.profile))
+            unclosed.append(self)
+            if os.environ.get('VELMORIN_BROWSERLOG'):
+                with open(os.environ['VELMORIN_BROWSERLOG'], 'a') as log:
+                    log.write(f'{self.process.pid} {self.profile}\n')
             port_file = os.path.join(self.profile, 'DevToolsActivePort')
             for _ in range(200):
                 if os.path.exists(port_file) and open(port_file).read().count('\n') >= 1:
                     break
                 time.sleep(0.05)
             self.port = int(open(port_file).read().split('\n')[0])
-        except Exception:
+        except BaseException:  # a signal's exit too
             self.close()
             raise
 
@@ -58,6 +124,9 @@ class Browser:
         return Page(target['webSocketDebuggerUrl'], f'http://127.0.0.1:{self.port}/json/close/{target["id"]}')
 
     def close(self):
+        if not self.process:
+            shutil.rmtree(self.profile, ignore_errors=True)
+            return
         # Its own process group: the renderers and helpers it started end with it.
         try:
             os.killpg(self.process.pid, signal.SIGKILL)
@@ -72,6 +141,8 @@ class Browser:
                 break
             time.sleep(0.02)
         shutil.rmtree(self.profile, ignore_errors=True)
+        if self in unclosed:
+            unclosed.remove(self)
 
 
 class Page:

@@ -159,35 +159,82 @@
     field.value = '';
   });
 
+  // The game takes a click in more than one look at the mouse, the second maybe a tick (55 ms)
+  // after the first: a button let go sooner than HOLD after its press (a tap, a touchpad's
+  // click) is let go HOLD after it, and what comes after waits behind it.
+  const HOLD = 100;
+  const pointerqueue = [];
+  let down = 0, pressed = 0, holding = 0;
+  function pointer() {
+    while (pointerqueue.length) {
+      const [x, y, buttons] = pointerqueue[0];
+      const wait = pressed + HOLD - performance.now();
+      if (down & ~buttons && wait > 0) {
+        if (!holding) holding = setTimeout(() => { holding = 0; pointer(); }, wait);
+        return;
+      }
+      pointerqueue.shift();
+      if (buttons & ~down) pressed = performance.now();
+      down = buttons;
+      Module._vm_mouse(x, y, buttons);
+    }
+    wake();
+  }
   function mouse(e) {
     if (!running) return;
     const r = canvas.getBoundingClientRect();
     const x = Math.min(639, Math.max(0, Math.floor((e.clientX - r.left) * 640 / r.width)));
     const y = Math.min(479, Math.max(0, Math.floor((e.clientY - r.top) * 480 / r.height)));
-    Module._vm_mouse(x, y, e.buttons & 7);
-    wake();
+    pointerqueue.push([x, y, e.buttons & 7]);
+    pointer();
+  }
+  // A tap focuses the field inside its gesture, so that the soft keyboard comes up, and moves it
+  // to the tapped place, which the browser keeps in view above the keyboard. An already focused
+  // field is let go first: focusing it again alone would not bring the keyboard back.
+  function tapped(e) {
+    const r = stage.getBoundingClientRect();
+    const touch = e.changedTouches[0];
+    field.style.left = touch.clientX - r.left + 'px';
+    field.style.top = touch.clientY - r.top + 'px';
+    if (document.activeElement === field) field.blur();
+    field.focus();
   }
   canvas.addEventListener('pointermove', mouse);
   canvas.addEventListener('pointerdown', e => {
     e.preventDefault();
-    field.focus();
+    if (e.pointerType !== 'touch') field.focus();
     canvas.setPointerCapture(e.pointerId);
     mouse(e);
   });
   canvas.addEventListener('pointerup', mouse);
+  canvas.addEventListener('pointercancel', mouse);
+  canvas.addEventListener('touchend', tapped);
   canvas.addEventListener('contextmenu', e => e.preventDefault());
+  // A soft keyboard's Backspace on the empty field comes as an edit of it, not as a key.
+  field.addEventListener('beforeinput', e => {
+    if (e.inputType !== 'deleteContentBackward' || e.isComposing) return;
+    e.preventDefault();
+    for (const pressing of [true, false]) key({ code: 'Backspace', key: 'Backspace' }, pressing);
+  });
 
-  // The largest whole number of device pixels per screen pixel that fits, for crisp pixels.
+  // The largest whole number of device pixels per screen pixel that fits, for crisp pixels. On a
+  // screen narrower than the game (a phone) the canvas takes the width and the page flows below
+  // it; there a whole number that leaves more than a tenth of the width unused gives way to the
+  // largest smooth scale.
   function fit() {
     const ratio = window.devicePixelRatio || 1;
     const full = document.fullscreenElement === stage;
-    const room = full ? [innerWidth, innerHeight]
-      : [stage.clientWidth || innerWidth, innerHeight - $('help').offsetHeight - $('files').offsetHeight -
-        $('figures').offsetHeight - $('history').querySelector('summary').offsetHeight - 32];
-    const scale = Math.min(room[0] * ratio / 640, room[1] * ratio / 480);
-    const whole = scale >= 1 ? Math.floor(scale) : scale;
-    canvas.style.width = 640 * whole / ratio + 'px';
-    canvas.style.height = 480 * whole / ratio + 'px';
+    const width = full ? innerWidth : stage.clientWidth || innerWidth;
+    const narrow = width < 640;
+    const height = full ? innerHeight : narrow ? Infinity : innerHeight - $('help').offsetHeight -
+      $('files').offsetHeight - $('figures').offsetHeight - $('history').querySelector('summary').offsetHeight - 32;
+    const scale = Math.min(width * ratio / 640, height * ratio / 480);
+    const whole = Math.floor(scale);
+    const crisp = whole >= 1 && !(narrow && whole < 0.9 * scale);
+    const used = crisp ? whole : scale;
+    canvas.classList.toggle('smooth', !crisp);
+    canvas.style.width = 640 * used / ratio + 'px';
+    canvas.style.height = 480 * used / ratio + 'px';
   }
   function fullscreen() {
     if (document.fullscreenElement) document.exitFullscreen();
@@ -195,6 +242,7 @@
     field.focus();
   }
   window.addEventListener('resize', fit);
+  new ResizeObserver(fit).observe(stage);  // a scroll bar that comes or goes
   document.addEventListener('fullscreenchange', fit);
   $('fullscreen').addEventListener('click', fullscreen);
 

@@ -715,7 +715,30 @@ def manifest(page, url):
     assert {(192, 'any'), (512, 'any'), (512, 'maskable')} <= kinds, kinds
 
 
+# A browser that refuses to register the service worker, and one that has none (the page keeps
+# the scripts of the cases before).
+NOWORKER = [('a refused registration', "ServiceWorkerContainer.prototype.register ="
+             " () => Promise.reject(new DOMException('refused', 'SecurityError'));"),
+            ('no service worker', 'delete Navigator.prototype.serviceWorker;')]
+
+
+def withoutworker(page, url):
+    for what, before in NOWORKER:
+        page.open(url, before=before)
+        page.wait("document.readyState === 'complete'", what='the page loaded')
+        settle(page)
+        empty = region(page.pixels(), LETTERS)
+        page.type('ab')
+        settle(page)
+        assert region(page.pixels(), LETTERS) != empty, (what, 'the game plays')
+        assert not page.evaluate(UPDATENOTE), what
+        thrown = [e for e in page.events if e.get('method') == 'Runtime.exceptionThrown']
+        assert not thrown, (what, thrown)
+
+
 def sitecopy(folder, name):
+    """A copy of the site in a folder of the test's, which a server of its own serves: the site
+    in a folder below the server's top, as any server may host it."""
     copy = os.path.join(folder, name)
     shutil.rmtree(copy, ignore_errors=True)
     shutil.copytree(SITE, copy)
@@ -737,13 +760,22 @@ def firstvisit(page, url, copy):
 def offline(browser, url, folder):
     build = url[-7:-5]
     copy = sitecopy(folder, 'offline-' + build)
-    site = cdp.Site(copy)
+    site = cdp.Site(folder)
     page = browser.page()
     try:
-        appurl = site.url + build + '.html'
+        top = site.url + os.path.basename(copy) + '/'
+        appurl = top + build + '.html'
         firstvisit(page, appurl, copy)
         site.close()
-        assert page.evaluate(FETCHED.replace('NAME', 'missing.txt')) == 'refused', 'the server is stopped'
+        # What is not the site's goes to the network, none now; a range too, which the browser's
+        # HTTP cache may answer, but never whole as the worker's cache would.
+        for what, request, answers in (('a file not of the site', "'missing.txt'", ['refused']),
+                                       ('a range', "'hz.data', { headers: { Range: 'bytes=0-1' } }", [206, 'refused'])):
+            answer = page.evaluate(f"fetch({request}).then(r => r.status, () => 'refused')")
+            assert answer in answers, (what, answer)
+        # The front page, the app's start, and the game's page: all without a server.
+        page.call('Page.navigate', url=top)
+        page.wait("document.querySelectorAll('a[href=\"hz.html\"]').length === 1", what='the front page')
         # Reloaded with no server: the name entry, then a record on the fast clock, saved.
         main = startrun(page, appurl + f'?clockrate={FASTCLOCK}', folder)
         typerecord([page])
@@ -780,10 +812,10 @@ def versions(page):
 def update(browser, url, folder):
     build = url[-7:-5]
     copy = sitecopy(folder, 'update-' + build)
-    site = cdp.Site(copy)
+    site = cdp.Site(folder)
     first = browser.page()
     try:
-        appurl = site.url + build + '.html'
+        appurl = site.url + os.path.basename(copy) + '/' + build + '.html'
         firstvisit(first, appurl, copy)
         old, css = version(copy), first.evaluate(FETCHED.replace('NAME', 'page.css'))
         # A file changed, the site's worker made anew over it and the server started again.
@@ -793,7 +825,7 @@ def update(browser, url, folder):
         subprocess.run(WEBAPP + [copy], check=True)
         new = version(copy)
         assert new != old
-        site = cdp.Site(copy, site.port)
+        site = cdp.Site(folder, site.port)
         # The next start: the old version plays on, with its own files, and the new one waits.
         first.open(appurl)
         note = first.wait(UPDATENOTE, what='the note of the new version')
@@ -839,7 +871,8 @@ def main():
                   ('TheTextOfMissedCharactersIsRefusedUnderTwentyAndMadeOver', weaktext, True),
                   ('RecordsGoOutAndComeBackThroughThePage', recordsdownup, True),
                   ('TheEndingIsShownOnThePage', ending, False),
-                  ('TheManifestParsesAndItsIconsLoad', manifest, False))),
+                  ('TheManifestParsesAndItsIconsLoad', manifest, False),
+                  ('WithoutAServiceWorkerItPlays', withoutworker, False))),
         ('tabs', (('RecordsSetInTwoTabsAreBothKept', recordsfromtwotabs, True),
                   ('ALockHeldElsewhereTooLongIsGivenUp', locktimesout, True),
                   ('TextsAddedInTwoTabsAreBothKeptAndListed', textsfromtwotabs, True),

@@ -8,9 +8,9 @@ tables, the picture, the line to share on the clipboard, the file downloaded), t
 characters missed refused and made, the records taken out and put back, and the ending. Then two tabs of one build on
 one profile: a record set in each ends in one table, saved one tab at a time under the
 records' lock, a lock held elsewhere too long is given up, texts added in both are all kept and
-listed, and a browser that cannot lock between tabs runs the game in one tab only. Last the app:
-its manifest and icons, a record set with the server stopped after the first visit, and a
-changed site taken at the next start.
+listed, and a browser that cannot lock between tabs runs the game in one tab only. And the app:
+its manifest and icons, a page without a service worker that plays all the same, a record set
+with the server stopped after the first visit, and a changed site taken at the next start.
 
     browser_test.py SITE_FOLDER
 """

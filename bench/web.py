@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The browser host's figures, in headless Chromium on the built site: the bytes a player
 downloads, gzipped, per build, and those the history adds when it is first opened; the time from navigation to the first frame with the files in
-the browser's cache; the time from each key or input event to the canvas change that shows
+the service worker's cache; the time from each key or input event to the canvas change that shows
 it; and the CPU the browser's processes use while the page waits at the name entry and in a
 running test. Prints each figure against its aim; exits 1 when one misses.
 
@@ -129,9 +129,11 @@ def bench(site, build):
         page.call('Page.addScriptToEvaluateOnNewDocument', source=HOOKS)
         url = site.url + build + '.html'
         firsts = []
-        for _ in range(LOADS + 1):  # the first load fills the cache
+        for load in range(LOADS + 1):  # the first load fills the cache and installs the service worker
             page.open(url)
             firsts.append(page.evaluate('velmorinFirstFrame'))
+            if not load:
+                page.wait("navigator.serviceWorker.ready.then(r => r.active.state === 'activated')", what='the service worker')
         check('load to first frame, from cache', statistics.median(firsts[1:]), 100, 'ms')
 
         time.sleep(1)

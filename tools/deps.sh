@@ -15,8 +15,9 @@ packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev unifont gettex
 )
 # The Debian package: shlibdeps and the build flags (tools/package.sh), its checks.
 packagepackages=(dpkg-dev lintian appstream man-db)  # man-db: the manual pages rendered as a player sees them
-# The browser build (tools/web.sh): emscripten, and Debian's acorn for its optimizer.
-webpackages=(emscripten node-acorn)
+# The browser build (tools/web.sh): emscripten, Debian's acorn for its optimizer, and PIL that
+# scales the app's icons.
+webpackages=(emscripten node-acorn python3-pil)
 testpackages=(clang libclang-rt-dev libgtest-dev googletest python3 xvfb xauth xdotool
   x11-xserver-utils x11-apps chromium-headless-shell python3-websocket
   mmdebstrap  # the package on a fresh Debian root (tests/install/freshroot_test.sh)

@@ -2,7 +2,8 @@
 # The browser command: installs what is missing, builds the build-time tools natively (their
 # GB2312 tables, fonts and pictures feed the browser build), builds velmorin-hz and velmorin-uc
 # with emscripten and puts the static site into build/web/site/ (index.html, hz.html,
-# uc.html and their scripts, and the history's, which the pages fetch when it is opened).
+# uc.html and their scripts, and the history's, which the pages fetch when it is opened), with
+# the app's manifest and icons and its service worker, sw.js, which keeps the site offline.
 # Then it serves the site on 127.0.0.1 and prints the address; --build-only stops after the
 # build.
 # usage: web.sh [--build-only] [PORT]
@@ -35,7 +36,9 @@ for build in hz uc; do
 done
 cp build/web/wasm/host/web/historylib.js build/web/wasm/host/web/historylib.wasm "$site/"
 cp host/web/page/index.html host/web/page/folder.js host/web/page/page.js host/web/page/history.js \
-  host/web/page/page.css "$site/"
+  host/web/page/page.css host/web/page/velmorin.webmanifest "$site/"
+/usr/bin/python3 tools/webapp.py icons data/velmorin.png "$site"
+/usr/bin/python3 tools/webapp.py worker host/web/page/sw.js "$site"  # last: it lists every file
 echo "web.sh: the site is in $site"
 $buildonly && exit 0
 echo "web.sh: serving it at http://127.0.0.1:$port/ (Ctrl-C ends)"

@@ -8,7 +8,9 @@ tables, the picture, the line to share on the clipboard, the file downloaded), t
 characters missed refused and made, the records taken out and put back, and the ending. Then two tabs of one build on
 one profile: a record set in each ends in one table, saved one tab at a time under the
 records' lock, a lock held elsewhere too long is given up, texts added in both are all kept and
-listed, and a browser that cannot lock between tabs runs the game in one tab only. On a phone's
+listed, and a browser that cannot lock between tabs runs the game in one tab only. The app:
+its manifest and icons, a page without a service worker that plays all the same, a record set
+with the server stopped after the first visit, and a changed site taken at the next start. On a phone's
 screen: a tap focuses the text field for the soft keyboard, whose text reaches the game, and
 clicks the game's buttons; the canvas takes the width of narrow screens, nothing scrolls
 sideways, and a drag scrolls the page but not on the canvas. Last, nothing is left of the
@@ -20,7 +22,9 @@ ended by SIGTERM or Ctrl-C, or of a short run of the benchmark.
 import base64
 import csv
 import io
+import json
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -935,13 +939,183 @@ def benchends(site, folder):
         assert not left, left
     finally:
         endchild(process, log)
+# The app: the manifest every page links, and the service worker that keeps the site.
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..')
+WEBAPP = [sys.executable, os.path.join(ROOT, 'tools', 'webapp.py'), 'worker', os.path.join(ROOT, 'host', 'web', 'page', 'sw.js')]
+SITE = None  # the site's folder, for the tests that serve copies of it
+ACTIVE = "navigator.serviceWorker.ready.then(r => r.active.state === 'activated' && !!navigator.serviceWorker.controller)"
+CACHES = 'caches.keys()'
+UPDATENOTE = "(note => !note.hidden && note.textContent)(document.getElementById('update'))"
+UPDATETEXTS = ('A new version is ready: it starts the next time you open the game.', '新版本已经准备好，下次打开时启用。')
+FETCHED = "fetch('NAME').then(r => r.text(), () => 'refused')"
+
+
+def manifest(page, url):
+    folder = url[:url.rindex('/') + 1]
+    for address in (url, folder + 'index.html'):
+        page.call('Page.navigate', url=address)
+        page.wait("document.readyState === 'complete'", what=address)
+        result = page.call('Page.getAppManifest')
+        assert result['url'] == folder + 'velmorin.webmanifest' and result['errors'] == [], (address, result)
+    parsed, data = result['manifest'], json.loads(result['data'])
+    assert parsed['startUrl'] == parsed['scope'] == folder and parsed['display'] == 'kStandalone', parsed
+    # A name in each language: Chinese by default, English among the translations.
+    english = data['translations']['en']
+    for key in ('name', 'short_name'):
+        assert data['lang'] == 'zh-CN' and re.search('[\u4e00-\u9fff]', data[key]) and english[key].isascii(), (key, data)
+    kinds = set()
+    for icon in data['icons']:
+        size = int(icon['sizes'].split('x')[0])
+        shown = page.evaluate(f"fetch({icon['src']!r}).then(r => r.blob()).then(createImageBitmap)"
+                              ".then(b => [b.width, b.height], e => String(e))")
+        assert shown == [size, size], (icon, shown)
+        kinds.add((size, icon.get('purpose', 'any')))
+    assert {(192, 'any'), (512, 'any'), (512, 'maskable')} <= kinds, kinds
+
+
+# A browser that refuses to register the service worker, and one that has none (the page keeps
+# the scripts of the cases before).
+NOWORKER = [('a refused registration', "ServiceWorkerContainer.prototype.register ="
+             " () => Promise.reject(new DOMException('refused', 'SecurityError'));"),
+            ('no service worker', 'delete Navigator.prototype.serviceWorker;')]
+
+
+def withoutworker(page, url):
+    for what, before in NOWORKER:
+        page.open(url, before=before)
+        page.wait("document.readyState === 'complete'", what='the page loaded')
+        settle(page)
+        empty = region(page.pixels(), LETTERS)
+        page.type('ab')
+        settle(page)
+        assert region(page.pixels(), LETTERS) != empty, (what, 'the game plays')
+        assert not page.evaluate(UPDATENOTE), what
+        thrown = [e for e in page.events if e.get('method') == 'Runtime.exceptionThrown']
+        assert not thrown, (what, thrown)
+
+
+def sitecopy(folder, name):
+    """A copy of the site in a folder of the test's, which a server of its own serves: the site
+    in a folder below the server's top, as any server may host it."""
+    copy = os.path.join(folder, name)
+    shutil.rmtree(copy, ignore_errors=True)
+    shutil.copytree(SITE, copy)
+    return copy
+
+
+def version(copy):
+    with open(os.path.join(copy, 'sw.js')) as f:
+        return re.search("velmorin-[0-9a-f]{16}", f.read()).group()
+
+
+def firstvisit(page, url, copy):
+    page.open(url)
+    page.wait(ACTIVE, what='the service worker active')
+    assert page.evaluate(CACHES) == [version(copy)], page.evaluate(CACHES)
+    assert not page.evaluate(UPDATENOTE), 'no new version on the first visit'
+
+
+def offline(browser, url, folder):
+    build = url[-7:-5]
+    copy = sitecopy(folder, 'offline-' + build)
+    site = cdp.Site(folder)
+    page = browser.page()
+    try:
+        top = site.url + os.path.basename(copy) + '/'
+        appurl = top + build + '.html'
+        firstvisit(page, appurl, copy)
+        site.close()
+        # What is not the site's goes to the network, none now; a range too, which the browser's
+        # HTTP cache may answer, but never whole as the worker's cache would.
+        for what, request, answers in (('a file not of the site', "'missing.txt'", ['refused']),
+                                       ('a range', "'hz.data', { headers: { Range: 'bytes=0-1' } }", [206, 'refused'])):
+            answer = page.evaluate(f"fetch({request}).then(r => r.status, () => 'refused')")
+            assert answer in answers, (what, answer)
+        # The front page, the app's start, and the game's page: all without a server.
+        page.call('Page.navigate', url=top)
+        page.wait("document.querySelectorAll('a[href=\"hz.html\"]').length === 1", what='the front page')
+        # Reloaded with no server: the name entry, then a record on the fast clock, saved.
+        main = startrun(page, appurl + f'?clockrate={FASTCLOCK}', folder)
+        typerecord([page])
+        endrun(page)
+        page.wait(f"({STORED.replace('NAME', 'test.dat')}).then(b => b && b.length === 60 && b[0] === 97)",
+                  timeout=3, what='the records in IndexedDB')
+        settle(page)
+        page.key('Enter', 'Enter', 13)    # the leaderboard's OK
+        page.wait(f"{HISTORYFILE}.filter(b => b === 10).length === 2", what='the run in the history')
+        # The history's module, fetched when it is opened, is kept too.
+        openhistory(page)
+        latest = page.wait(f"(t => t.length === 2 && t[0])({HISTORYTABLES})", what='the history\'s tables')
+        assert [row[1] for row in latest] == [SAME], latest
+        page.open(appurl)
+        page.type('ab')
+        page.key('Enter', 'Enter', 13)
+        settle(page)
+        assert region(page.pixels(), BEST) != region(main, BEST), 'the side panel shows the new best'
+    finally:
+        page.close()
+        site.close()
+
+
+def versions(page):
+    """The service workers' versions as the browser reports them: each one's status, by id."""
+    page.evaluate('0')  # the events that came meanwhile
+    found = {}
+    for event in page.events:
+        if event.get('method') == 'ServiceWorker.workerVersionUpdated':
+            found.update((v['versionId'], v['status']) for v in event['params']['versions'])
+    return found
+
+
+def update(browser, url, folder):
+    build = url[-7:-5]
+    copy = sitecopy(folder, 'update-' + build)
+    site = cdp.Site(folder)
+    first = browser.page()
+    try:
+        appurl = site.url + os.path.basename(copy) + '/' + build + '.html'
+        firstvisit(first, appurl, copy)
+        old, css = version(copy), first.evaluate(FETCHED.replace('NAME', 'page.css'))
+        # A file changed, the site's worker made anew over it and the server started again.
+        site.close()
+        with open(os.path.join(copy, 'page.css'), 'a') as f:
+            f.write('/* changed */\n')
+        subprocess.run(WEBAPP + [copy], check=True)
+        new = version(copy)
+        assert new != old
+        site = cdp.Site(folder, site.port)
+        # The next start: the old version plays on, with its own files, and the new one waits.
+        first.open(appurl)
+        note = first.wait(UPDATENOTE, what='the note of the new version')
+        assert note in UPDATETEXTS, note
+        assert first.evaluate(FETCHED.replace('NAME', 'page.css')) == css, 'the open page keeps its version\'s files'
+        assert sorted(first.evaluate(CACHES)) == sorted([old, new])
+        first.close()
+        # The start after it, once the old version's page is closed: the new version.
+        second = browser.page()
+        second.call('ServiceWorker.enable')
+        deadline = time.time() + 10
+        while (lambda found: not found or found[max(found, key=int)] != 'activated')(versions(second)):
+            assert time.time() < deadline, ('the new version activated', versions(second))
+            time.sleep(0.05)
+        second.open(appurl)
+        assert second.evaluate(FETCHED.replace('NAME', 'page.css')).endswith('/* changed */\n'), 'the new file is served'
+        assert second.evaluate(CACHES) == [new], 'the old version\'s cache is gone'
+        time.sleep(0.5)
+        assert not second.evaluate(UPDATENOTE), 'no note once the new version runs'
+        second.close()
+    finally:
+        first.close()
+        site.close()
 
 
 def main():
     # Ended from outside, the suite still closes its browsers and their profiles.
     cdp.exitonsignal()
-    site = cdp.Site(sys.argv[1])
-    site.folder = sys.argv[1]
+    global SITE
+    SITE = sys.argv[1]
+    site = cdp.Site(SITE)
+    site.folder = SITE
     only = sys.argv[2:]  # test names to run, all when none
     failed = passed = 0
     # Each group on a fresh profile of its own: the records start from the default. The tests of
@@ -955,7 +1129,9 @@ def main():
                   ('ARunCountsTheInputMethodsKeysAndItsHistoryShows', runhistory, True),
                   ('TheTextOfMissedCharactersIsRefusedUnderTwentyAndMadeOver', weaktext, True),
                   ('RecordsGoOutAndComeBackThroughThePage', recordsdownup, True),
-                  ('TheEndingIsShownOnThePage', ending, False))),
+                  ('TheEndingIsShownOnThePage', ending, False),
+                  ('TheManifestParsesAndItsIconsLoad', manifest, False),
+                  ('WithoutAServiceWorkerItPlays', withoutworker, False))),
         ('tabs', (('RecordsSetInTwoTabsAreBothKept', recordsfromtwotabs, True),
                   ('ALockHeldElsewhereTooLongIsGivenUp', locktimesout, True),
                   ('TextsAddedInTwoTabsAreBothKeptAndListed', textsfromtwotabs, True),
@@ -965,6 +1141,8 @@ def main():
                   ('OnANarrowScreenTheCanvasTakesTheWidthAndNothingScrollsSideways', fitsthewidth, False),
                   ('WithTheHistoryOpenNothingScrollsSideways', historyfits, False),
                   ('ADragScrollsThePageButNotOnTheCanvas', dragsscroll, False))),
+        ('app', (('AfterTheFirstVisitItPlaysAndSavesARecordWithNoServer', offline, True),
+                 ('AChangedSiteIsTakenAtTheNextStart', update, True))),
     ]
     # Once for both builds: what starts browsers ends them all, when a browser dies, when a signal
     # ends it, and the benchmark's too.

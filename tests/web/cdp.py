@@ -75,16 +75,19 @@ def leftovers(started, servers=()):
 
 
 class Site:
-    """The site folder on a plain static server, on a free port of 127.0.0.1."""
+    """The site folder on a plain static server, on a free port of 127.0.0.1 or the one given
+    (the same origin again for a site started anew)."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, port=0):
         handler = functools.partial(Quiet, directory=folder)
-        self.server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
+        self.server = http.server.ThreadingHTTPServer(('127.0.0.1', port), handler)
+        self.port = self.server.server_address[1]
         threading.Thread(target=self.server.serve_forever, daemon=True).start()
         ports.append(self.server.server_address[1])
         self.url = f'http://127.0.0.1:{self.server.server_address[1]}/'
 
     def close(self):
+        """The server stopped: its port refuses what comes after."""
         self.server.shutdown()
         self.server.server_close()
 

@@ -305,6 +305,24 @@
   // What the history's script takes of the page.
   window.velmorinPage = { started, putbytes, historyfailed };
 
+  // The site kept offline by sw.js, where the browser allows it; a new version that has come
+  // meanwhile waits for the next start.
+  const updated = { en: 'A new version is ready: it starts the next time you open the game.',
+    zh: '新版本已经准备好，下次打开时启用。' };
+  if ('serviceWorker' in navigator) addEventListener('load', () => {
+    navigator.serviceWorker.register('sw.js').then(registration => {
+      const waiting = () => {
+        if (!registration.waiting || !navigator.serviceWorker.controller) return;
+        $('update').textContent = updated[/^zh/.test(navigator.language) ? 'zh' : 'en'];
+        $('update').hidden = false;
+      };
+      const watch = worker => worker && worker.addEventListener('statechange', waiting);
+      waiting();
+      watch(registration.installing);
+      registration.addEventListener('updatefound', () => watch(registration.installing));
+    }, () => {});
+  });
+
   fit();
   field.focus();
 })();

@@ -24,7 +24,7 @@ export NODE_PATH=/usr/share/nodejs  # emcc's optimizer needs Debian's acorn
 cmake -S . -B build/web/native -DCMAKE_BUILD_TYPE=Release -DVELMORIN_SDL=OFF -DVELMORIN_TESTS=OFF >/dev/null
 cmake --build build/web/native -j "$jobs" --target generate_gbtable generate_gb18030table generate_fonts generate_pictures
 emcmake cmake -S . -B build/web/wasm -DCMAKE_BUILD_TYPE=Release -DVELMORIN_NATIVE="$PWD/build/web/native" >/dev/null
-cmake --build build/web/wasm -j "$jobs" --target velmorin-hz velmorin-uc velmorin-history
+cmake --build build/web/wasm -j "$jobs" --target velmorin-hz velmorin-uc velmorin-history velmorin-catalog
 
 site=build/web/site
 rm -rf "$site"
@@ -33,9 +33,9 @@ for build in hz uc; do
   cp build/web/wasm/host/web/$build.js build/web/wasm/host/web/$build.wasm build/web/wasm/host/web/$build.data "$site/"
   sed -e "s/@BUILD@/$build/g" -e "s/@PROGRAM@/velmorin-$build/g" host/web/page/game.html > "$site/$build.html"
 done
-cp build/web/wasm/host/web/historylib.js build/web/wasm/host/web/historylib.wasm "$site/"
-cp host/web/page/index.html host/web/page/folder.js host/web/page/page.js host/web/page/history.js \
-  host/web/page/page.css "$site/"
+cp build/web/wasm/host/web/historylib.js build/web/wasm/host/web/historylib.wasm build/web/wasm/host/web/zh_CN.mo "$site/"
+cp host/web/page/index.html host/web/page/texts.js host/web/page/folder.js host/web/page/page.js \
+  host/web/page/history.js host/web/page/page.css "$site/"
 echo "web.sh: the site is in $site"
 $buildonly && exit 0
 echo "web.sh: serving it at http://127.0.0.1:$port/ (Ctrl-C ends)"

@@ -11,7 +11,6 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
-#include <unordered_map>
 
 namespace i18n {
 
@@ -56,37 +55,33 @@ std::string format(const char* pattern, ...) {
 namespace i18n {
 
 namespace {
-std::unordered_map<std::string, std::string> catalog;
+// The .mo file's bytes: a magic word, a revision, the count of messages, then the offsets of two
+// tables of (length, offset) pairs, the ids' and their translations', each string ending in NUL.
+std::string catalog;
 
-uint32_t word(std::string_view mo, size_t at, bool swapped) {
-    if (at + 4 > mo.size()) return 0;
-    uint32_t w;
-    std::memcpy(&w, mo.data() + at, 4);
-    return swapped ? __builtin_bswap32(w) : w;
+uint32_t word(size_t at) {
+    uint32_t w = 0;
+    if (at + 4 <= catalog.size()) std::memcpy(&w, catalog.data() + at, 4);
+    return w;
+}
+const char* string(uint32_t table, uint32_t k) {
+    const uint32_t length = word(table + 8 * k), at = word(table + 8 * k + 4);
+    return at < catalog.size() && length < catalog.size() - at ? catalog.data() + at : "";
 }
 }  // namespace
 
 const char* translate(const char* id) {
-    const auto found = catalog.find(id);
-    return found == catalog.end() ? id : found->second.c_str();
+    const uint32_t count = word(8), ids = word(12), texts = word(16);
+    for (uint32_t k = 0; k < count; ++k)
+        if (std::strcmp(string(ids, k), id) == 0) return *string(texts, k) ? string(texts, k) : id;
+    return id;
 }
 
-// The .mo layout: a magic word, a revision, the count, then the offsets of two tables of
-// (length, offset) pairs, the ids' and their translations'.
+// A few dozen messages: looked up one by one.
 void usecatalog(std::string_view mo) {
-    catalog.clear();
-    const uint32_t magic = word(mo, 0, false);
-    if (magic != 0x950412de && magic != 0xde120495) return;
-    const bool swapped = magic != 0x950412de;
-    const uint32_t count = word(mo, 8, swapped), ids = word(mo, 12, swapped), texts = word(mo, 16, swapped);
-    const auto string = [&](uint32_t table, uint32_t k) {
-        const uint32_t length = word(mo, table + 8 * k, swapped), at = word(mo, table + 8 * k + 4, swapped);
-        return at <= mo.size() && length <= mo.size() - at ? mo.substr(at, length) : std::string_view();
-    };
-    for (uint32_t k = 0; k < count; ++k) {
-        const std::string_view id = string(ids, k), text = string(texts, k);
-        if (!id.empty() && !text.empty()) catalog.emplace(id, text);
-    }
+    catalog.assign(mo);
+    catalog.push_back('\0');
+    if (word(0) != 0x950412de) catalog.clear();
 }
 
 }  // namespace i18n

@@ -780,7 +780,7 @@ def languageswitch(page, url, folder):
     english = pagemessage(page)
     page.evaluate(SWITCH)
     # At once, without a reload: the page's texts, and its words around the last message.
-    shown = speaks(page, 'zh', 'switched')
+    speaks(page, 'zh', 'switched')
     assert page.evaluate('window.notreloaded'), 'the page was not reloaded'
     message = page.evaluate("document.getElementById('message').textContent")
     assert message == english.removesuffix('. The game lists it from its next start.') + '。游戏下次启动时会列出它。', message
@@ -798,6 +798,7 @@ def languageswitch(page, url, folder):
     page.evaluate(SWITCH)
     speaks(page, 'en', 'switched back')
     page.wait(f"{HISTORYWORDS} === {historywords(page, 'en')}", timeout=1, what='the history in English')
+    modulesays(page, folder, 'en', 'qiehuan3')
     page.evaluate(SWITCH)
     # Remembered after a reload, each way.
     for language in ('zh', 'en'):

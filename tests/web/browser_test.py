@@ -808,11 +808,16 @@ def languageswitch(page, url, folder):
 
 
 def switchwithoutstorage(page, url):
+    """A private window: neither localStorage nor IndexedDB. The switch works for the page, its
+    note of the storage included, and is forgotten with it."""
+    note = "(t => document.getElementById('storage').textContent === t)(velmorinTexts.TABLES.LANG.nostorage)"
     page.languages('en-US,en')
-    page.open(url, before=NOLOCALSTORAGE)
+    page.open(url, before=NOLOCALSTORAGE + NOSTORAGE)
+    page.wait(note.replace('LANG', 'en'), what='the storage note in English')
     speaks(page, 'en', 'without storage')
     page.evaluate(SWITCH)
     speaks(page, 'zh', 'switched without storage')
+    assert page.evaluate(note.replace('LANG', 'zh')), 'the storage note in Chinese'
     page.open(url)
     speaks(page, 'en', 'not remembered without storage')
 

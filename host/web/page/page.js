@@ -277,7 +277,7 @@
   speak();
   texts.onchange(() => {
     speak();
-    storagenote();
+    if (!$('storage').hidden) storagenote();
     if (said) $('message').textContent = said();
     fit();
     field.focus();

@@ -99,7 +99,7 @@ const velmorinTexts = (function () {
       ended: '游戏已结束（休息休息）。',
       again: '重新开始',
       help: '按键：Tab 和 Shift-Tab 在按钮之间移动，Enter 选定，Esc 退出对话框。中文：用你自己的输入法打字，' +
-        '游戏收下输入法上屏的字。全屏：Alt+Enter 或',
+        '游戏接收输入法上屏的字。全屏：Alt+Enter 或',
       fullscreen: '全屏',
       addtext: '添加自己的文章：',
       skip: '去掉 GB2312 里没有的字',

@@ -2,7 +2,8 @@
 # The browser command: installs what is missing, builds the build-time tools natively (their
 # GB2312 tables, fonts and pictures feed the browser build), builds velmorin-hz and velmorin-uc
 # with emscripten and puts the static site into build/web/site/ (index.html, hz.html,
-# uc.html and their scripts, and the history's, which the pages fetch when it is opened).
+# uc.html and their scripts, and the history's, which the pages fetch when it is opened, and
+# zh_CN.mo, the modules' messages in Chinese).
 # Then it serves the site on 127.0.0.1 and prints the address; --build-only stops after the
 # build.
 # usage: web.sh [--build-only] [PORT]

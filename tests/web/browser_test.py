@@ -8,7 +8,10 @@ tables, the picture, the line to share on the clipboard, the file downloaded), t
 characters missed refused and made, the records taken out and put back, and the ending. Then two tabs of one build on
 one profile: a record set in each ends in one table, saved one tab at a time under the
 records' lock, a lock held elsewhere too long is given up, texts added in both are all kept and
-listed, and a browser that cannot lock between tabs runs the game in one tab only.
+listed, and a browser that cannot lock between tabs runs the game in one tab only. And the
+pages' language: chosen from the browser's, the modules' messages in it too, the switch at once
+and remembered, or for the page alone without storage, and both tables complete. Every page
+reads English unless a test sets another language.
 
     browser_test.py SITE_FOLDER
 """

@@ -44,7 +44,8 @@ def check(name, value, aim, unit):
 
 
 def transfer(site, build):
-    return gzipped(site, [f'{build}.html', f'{build}.js', f'{build}.wasm', f'{build}.data', 'folder.js', 'page.js', 'page.css'])
+    return gzipped(site, [f'{build}.html', f'{build}.js', f'{build}.wasm', f'{build}.data', 'texts.js', 'folder.js', 'page.js',
+                          'page.css'])
 
 
 def gzipped(site, files):

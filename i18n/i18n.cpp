@@ -1,11 +1,14 @@
-// Where the catalog lies: share/locale relative to the installed programs, else the build's.
+// Where the catalog lies: share/locale relative to the installed programs, else the build's;
+// in the browser, the .mo the page hands over, looked up here.
 #include "i18n/i18n.h"
 
 #include <langinfo.h>
 
 #include <clocale>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -47,3 +50,39 @@ std::string format(const char* pattern, ...) {
 }
 
 }  // namespace i18n
+
+#if defined(__EMSCRIPTEN__)
+namespace i18n {
+
+namespace {
+// The .mo file's bytes: a magic word, a revision, the count of messages, then the offsets of two
+// tables of (length, offset) pairs, the ids' and their translations', each string ending in NUL.
+std::string catalog;
+
+uint32_t word(size_t at) {
+    uint32_t w = 0;
+    if (at + 4 <= catalog.size()) std::memcpy(&w, catalog.data() + at, 4);
+    return w;
+}
+const char* string(uint32_t table, uint32_t k) {
+    const uint32_t length = word(table + 8 * k), at = word(table + 8 * k + 4);
+    return at < catalog.size() && length < catalog.size() - at ? catalog.data() + at : "";
+}
+}  // namespace
+
+const char* translate(const char* id) {
+    const uint32_t count = word(8), ids = word(12), texts = word(16);
+    for (uint32_t k = 0; k < count; ++k)
+        if (std::strcmp(string(ids, k), id) == 0) return *string(texts, k) ? string(texts, k) : id;
+    return id;
+}
+
+// A few dozen messages: looked up one by one.
+void usecatalog(std::string_view mo) {
+    catalog.assign(mo);
+    catalog.push_back('\0');
+    if (word(0) != 0x950412de) catalog.clear();
+}
+
+}  // namespace i18n
+#endif

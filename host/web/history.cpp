@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "i18n/i18n.h"
 #include "textimport/history.h"
 #include "textimport/textimport.h"
 
@@ -58,6 +59,9 @@ EMSCRIPTEN_KEEPALIVE char* vh_buffer(int size) {
     buffer.assign(size_t(size), '\0');
     return buffer.data();
 }
+
+// The buffer's bytes as the catalog of the page's language (a .mo file), none for English.
+EMSCRIPTEN_KEEPALIVE void vh_catalog() { i18n::usecatalog(buffer); }
 
 // The buffer's bytes as the history: the number of runs, damaged lines skipped.
 EMSCRIPTEN_KEEPALIVE int vh_read() {

@@ -10,6 +10,7 @@
 
 #include "host/core/wholefile.h"
 #include "host/web/webhost.h"
+#include "i18n/i18n.h"
 #include "shell/entry.h"
 #include "textimport/textimport.h"
 
@@ -63,6 +64,9 @@ EMSCRIPTEN_KEEPALIVE void vm_mouse(int x, int y, int buttons) {
 EMSCRIPTEN_KEEPALIVE void vm_saved(int ok) {
     if (current) current->saved(ok != 0);
 }
+// The buffer's bytes as the catalog of the page's language (a .mo file), none for English.
+EMSCRIPTEN_KEEPALIVE void vm_catalog() { i18n::usecatalog(buffer); }
+
 // 0 saved, 1 saving, 2 the last save failed, 3 no storage.
 EMSCRIPTEN_KEEPALIVE int vm_storage() { return current ? int(current->storage()) : 3; }
 
@@ -88,16 +92,16 @@ EMSCRIPTEN_KEEPALIVE int vm_addtext(int namestart, int flags) {
     const fs::path target = PLAY / named.file;
     std::error_code ec;
     if (fs::exists(target, ec)) {
-        message = "there is a text " + named.file + " already";
+        message = i18n::format(_("there is a text %s already"), named.file.c_str());
         return 0;
     }
     if (!host::writewhole(target, made.text)) {
-        message = "cannot write " + named.file + " into the play folder";
+        message = i18n::format(_("cannot write %s into the play folder"), named.file.c_str());
         return 0;
     }
-    message = "added " + named.file + ": " + std::to_string(made.characters) + " characters, read as " +
-              textimport::encodingname(made.read);
-    if (made.skipped) message += ", " + std::to_string(made.skipped) + " characters GB2312 lacks dropped";
+    const std::string read = i18n::format(_("read as %s"), textimport::encodingname(made.read));
+    message = i18n::format(_("added %s: %zu characters, %s"), named.file.c_str(), made.characters, read.c_str());
+    if (made.skipped) message += i18n::format(_(", %zu characters GB2312 lacks dropped"), made.skipped);
     if (current) current->filechanged(named.file, {});
     return 1;
 }
@@ -132,14 +136,14 @@ EMSCRIPTEN_KEEPALIVE int vm_addmade(int namestart, int replace) {
 EMSCRIPTEN_KEEPALIVE int vm_putrecords() {
     message = host::web::recordsrefusal(buffer);
     if (!message.empty()) {
-        message = "not a records file: " + message;
+        message = i18n::format(_("not a records file: %s"), message.c_str());
         return 0;
     }
     if (!host::writewhole(PLAY / "test.dat", buffer)) {
-        message = "cannot write test.dat into the play folder";
+        message = i18n::format(_("cannot write %s into the play folder"), "test.dat");
         return 0;
     }
-    message = "the records are back";
+    message = _("the records are back");
     if (current) current->filechanged("test.dat", {});
     return 1;
 }

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "codec/gb2312.h"
+#include "i18n/i18n.h"
 
 namespace host::web {
 
@@ -58,16 +59,14 @@ bool datetext(std::string_view date) {
 
 std::string recordsrefusal(std::string_view bytes) {
     if (bytes.size() != RECORDS_BYTES)
-        return "it has " + std::to_string(bytes.size()) + " bytes, and a records file has " +
-               std::to_string(RECORDS_BYTES);
+        return i18n::format(_("it has %zu bytes, and a records file has %zu"), bytes.size(), RECORDS_BYTES);
     for (int place = 0; place < 3; ++place) {
         std::string_view name, date;
-        const std::string which = " of place " + std::to_string(place + 1);
         if (!fieldtext(bytes.substr(size_t(place) * FIELD, FIELD), name) || !nametext(name))
-            return "the name" + which + " is no name";
+            return i18n::format(_("the name of place %d is no name"), place + 1);
         // After the names, three 16-bit speeds, then the dates.
         if (!fieldtext(bytes.substr(3 * FIELD + 6 + size_t(place) * FIELD, FIELD), date) || !datetext(date))
-            return "the date" + which + " is no date";
+            return i18n::format(_("the date of place %d is no date"), place + 1);
     }
     return {};
 }

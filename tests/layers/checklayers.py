@@ -38,7 +38,7 @@ LAYERS = {
     'bench/': 'bench',
     'textimport/gb18030table.cpp': 'tools',  # its tables' generator, run at build time
     'textimport/': 'textimport',
-    'i18n/': 'i18n',  # the desktop programs' message catalog  # players' own texts made into practice texts
+    'i18n/': 'i18n',  # the programs' message catalog, the desktop's and the browser's  # players' own texts made into practice texts
     'tools/screenshots.cpp': 'scenes',
     'tools/': 'tools',
     'tests/support/png.': 'png',      # PNG files, for the tests and the scenes
@@ -77,9 +77,9 @@ ALLOWED = {
     'sdl': ['ime', 'hostcore', 'codec', 'pc-face', 'i18n'],
     'i18n': [],
     'desktop': ['sdl', 'entry', 'i18n'],
-    'web': ['hostcore', 'codec', 'pc-face'],
-    'browser': ['web', 'hostcore', 'textimport', 'pc-face', 'entry'],
-    'webhistory': ['textimport', 'codec'],
+    'web': ['hostcore', 'codec', 'pc-face', 'i18n'],
+    'browser': ['web', 'hostcore', 'textimport', 'pc-face', 'entry', 'i18n'],
+    'webhistory': ['textimport', 'codec', 'i18n'],
     'poller': ['platform'],
     'bench': ['poller', 'sdl', 'entry'],
     'savebench': ['headless', 'pc-face', 'platform', 'records'],

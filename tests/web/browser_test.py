@@ -15,7 +15,10 @@ screen: a tap focuses the text field for the soft keyboard, whose text reaches t
 clicks the game's buttons; the canvas takes the width of narrow screens, nothing scrolls
 sideways, and a drag scrolls the page but not on the canvas. Last, nothing is left of the
 browsers and servers it started, of a browser that died, of a run of it or of the benchmark
-ended by SIGTERM or Ctrl-C, or of a short run of the benchmark.
+ended by SIGTERM or Ctrl-C, or of a short run of the benchmark. And the pages' language:
+chosen from the browser's, the modules' messages in it too, the switch at once and remembered,
+or for the page alone without storage, and both tables complete. Every page reads English
+unless a test sets another language.
 
     browser_test.py SITE_FOLDER [TEST_NAME...]
 """
@@ -31,6 +34,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cdp  # noqa: E402
@@ -1107,6 +1111,173 @@ def update(browser, url, folder):
     finally:
         first.close()
         site.close()
+# The browser's languages, the page's language they choose, and why.
+LANGUAGES = [
+    ('zh-CN,zh', 'zh', 'Chinese'),
+    ('zh-TW,en-US', 'zh', 'traditional Chinese reads simplified'),
+    ('fr-FR,zh-HK,en', 'zh', 'a Chinese before any English'),
+    ('en-GB,zh-CN', 'en', 'English before Chinese'),
+    ('de-DE,ja', 'en', 'neither: English'),
+]
+HTMLLANG = {'zh': 'zh-CN', 'en': 'en'}
+# The page's texts as its tables have them and as it shows them: the html's language, each
+# element's text of data-t and label of data-label with its key, the switch and the title.
+SHOWN = ("(() => ({ lang: document.documentElement.lang, title: document.title,"
+         " languages: navigator.languages, switch: document.getElementById('language').textContent,"
+         " texts: Array.from(document.querySelectorAll('[data-t]'), e => [e.dataset.t, e.textContent])"
+         ".concat(Array.from(document.querySelectorAll('[data-label]'), e => [e.dataset.label, e.getAttribute('aria-label')])),"
+         " tables: Object.fromEntries(Object.entries(velmorinTexts.TABLES).map(([l, t]) =>"
+         " [l, Object.fromEntries(Object.entries(t).filter(([k, v]) => typeof v === 'string'))])) }))()")
+NOLOCALSTORAGE = ("Object.defineProperty(window, 'localStorage', {get() {"
+                  " throw new DOMException('refused', 'SecurityError'); }});")
+SWITCH = "document.getElementById('language').click()"
+
+
+def openfront(page, url):
+    """A page that runs no game (the front page), loaded."""
+    page.call('Page.navigate', url=url)
+    page.wait("document.readyState === 'complete' && typeof velmorinTexts === 'object'", what='the page loaded')
+
+
+def speaks(page, language, what):
+    """The page shows every text of its language's table, its html's language and title say it."""
+    shown = page.evaluate(SHOWN)
+    table = shown['tables'][language]
+    assert shown['lang'] == HTMLLANG[language], (what, shown['lang'])
+    assert shown['texts'], what
+    for key, text in shown['texts']:
+        assert text == table[key] and text, (what, key, text)
+    assert shown['switch'] == shown['tables']['en' if language == 'zh' else 'zh']['name'], (what, shown['switch'])
+    assert ('中文打字测试' in shown['title']) == (language == 'zh'), (what, shown['title'])
+    return shown
+
+
+def writefile(folder, name, content):
+    path = os.path.join(folder, name)
+    with open(path, 'wb') as f:
+        f.write(content)
+    return path
+
+
+def modulesays(page, folder, language, name):
+    """A text added and a records file refused: the module's messages in the page's language,
+    with the page's own words around them."""
+    said = []
+    for selector, file, content in (('#textfile', name + '.txt', TEXT), ('#recordsfile', 'short.dat', b'x' * 59)):
+        shown = page.evaluate("document.getElementById('message').textContent")
+        choosefile(page, selector, writefile(folder, file, content))
+        said.append(pagemessage(page, shown))
+    added, refused = said
+    if language == 'zh':
+        assert added.startswith(f'已添加 {name}.qv：') and added.endswith('字，按 UTF-8 读取。游戏下次启动时会列出它。'), added
+        assert refused == '不是龙虎榜文件：它有 59 字节，而龙虎榜文件应有 60 字节。', refused
+    else:
+        assert added.startswith(f'added {name}.qv: ') and added.endswith(
+            ' characters, read as UTF-8. The game lists it from its next start.'), added
+        assert refused == 'not a records file: it has 59 bytes, and a records file has 60.', refused
+
+
+def browserlanguage(page, url, folder):
+    for tags, language, what in LANGUAGES:
+        page.languages(tags)
+        openfront(page, url[:url.rindex('/') + 1] + 'index.html')
+        shown = speaks(page, language, ('front page', what))
+        assert shown['languages'] == tags.split(','), shown['languages']
+        page.open(url)
+        speaks(page, language, ('game page', what))
+    # The modules' messages, in both languages.
+    for tags, language, _ in LANGUAGES[:1] + LANGUAGES[-1:]:
+        page.languages(tags)
+        page.open(url)
+        modulesays(page, folder, language, 'yu' + language)
+
+
+# The history's headings and buttons, as a set's JSON.
+HISTORYWORDS = ("JSON.stringify([...new Set(Array.from(document.querySelectorAll('#historyview th, #historyview button'),"
+                " e => e.textContent))].sort())")
+
+
+def historywords(page, language):
+    return json.dumps(page.evaluate(f"JSON.stringify((t => [...new Set([...t.headings, t.share, t.historydownload, t.weak])]"
+                                    f".sort())(velmorinTexts.TABLES.{language}))"))
+
+
+def languageswitch(page, url, folder):
+    page.languages('en-US,en')
+    page.open(url)
+    page.evaluate(PUTSTORED.replace('NAME', 'history.csv').replace('BYTES', repr(list(missedhistory(MISSABLE[:6])))))
+    page.open(url)
+    speaks(page, 'en', 'before the switch')
+    page.evaluate('window.notreloaded = true')
+    choosefile(page, '#textfile', writefile(folder, 'qiehuan.txt', TEXT))
+    english = pagemessage(page)
+    page.evaluate(SWITCH)
+    # At once, without a reload: the page's texts, and its words around the last message.
+    speaks(page, 'zh', 'switched')
+    assert page.evaluate('window.notreloaded'), 'the page was not reloaded'
+    message = page.evaluate("document.getElementById('message').textContent")
+    assert message == english.removesuffix('. The game lists it from its next start.') + '。游戏下次启动时会列出它。', message
+    # The game plays on, the keys its own again: the name entry takes letters.
+    assert page.evaluate('document.activeElement.id') == 'field', 'the text field has the focus again'
+    settle(page)
+    empty = region(page.pixels(), LETTERS)
+    page.type('ab')
+    settle(page)
+    assert region(page.pixels(), LETTERS) != empty, 'letters typed after the switch show'
+    # The module speaks Chinese from now on; the history opens in Chinese and follows a switch.
+    modulesays(page, folder, 'zh', 'qiehuan2')
+    openhistory(page)
+    page.wait(f"{HISTORYWORDS} === {historywords(page, 'zh')}", timeout=2, what='the history in Chinese')
+    page.evaluate(SWITCH)
+    speaks(page, 'en', 'switched back')
+    page.wait(f"{HISTORYWORDS} === {historywords(page, 'en')}", timeout=1, what='the history in English')
+    modulesays(page, folder, 'en', 'qiehuan3')
+    page.evaluate(SWITCH)
+    # Remembered after a reload, each way.
+    for language in ('zh', 'en'):
+        page.open(url)
+        speaks(page, language, ('reloaded', language))
+        page.evaluate(SWITCH)
+
+
+def switchwithoutstorage(page, url):
+    """A private window: neither localStorage nor IndexedDB. The switch works for the page, its
+    note of the storage included, and is forgotten with it."""
+    note = "(t => document.getElementById('storage').textContent === t)(velmorinTexts.TABLES.LANG.nostorage)"
+    page.languages('en-US,en')
+    page.open(url, before=NOLOCALSTORAGE + NOSTORAGE)
+    page.wait(note.replace('LANG', 'en'), what='the storage note in English')
+    speaks(page, 'en', 'without storage')
+    page.evaluate(SWITCH)
+    speaks(page, 'zh', 'switched without storage')
+    assert page.evaluate(note.replace('LANG', 'zh')), 'the storage note in Chinese'
+    page.open(url)
+    speaks(page, 'en', 'not remembered without storage')
+
+
+def textscomplete(page, url):
+    """Every text in both tables, of the same kind (a function of as many arguments, a list as
+    long), none empty, none saying undefined; and every key the pages use is there."""
+    page.open(url)
+    kinds = page.evaluate(
+        "Object.fromEntries(Object.entries(velmorinTexts.TABLES).map(([l, t]) => [l, Object.fromEntries("
+        " Object.entries(t).map(([k, v]) => [k, typeof v === 'function' ? ['function', v.length, v(...Array(v.length).fill(2))]"
+        " : Array.isArray(v) ? ['list', v.length, v.join('')] : [typeof v, 0, v]]))]))")
+    en, zh = kinds['en'], kinds['zh']
+    assert sorted(en) == sorted(zh), ('keys in one table only', sorted(set(en) ^ set(zh)))
+    for key in en:
+        assert en[key][:2] == zh[key][:2], (key, en[key], zh[key])
+        for language, said in (('en', en[key][2]), ('zh', zh[key][2])):
+            assert said and 'undefined' not in said and 'NaN' not in said, (language, key, said)
+    site = page.evaluate('location.href').rsplit('/', 1)[0]
+    used = set()
+    for name, pattern in (('page.js', r"\bt\('(\w+)'"), ('history.js', r"\bt\('(\w+)'"),
+                          ('index.html', r'data-(?:t|label)="(\w+)"'), (url.rsplit('/', 1)[1], r'data-(?:t|label)="(\w+)"')):
+        with urllib.request.urlopen(f'{site}/{name}') as f:
+            found = set(re.findall(pattern, f.read().decode()))
+        assert found, name
+        used |= found
+    assert used <= set(en), ('keys the pages use that no table has', sorted(used - set(en)))
 
 
 def main():
@@ -1132,6 +1303,10 @@ def main():
                   ('TheEndingIsShownOnThePage', ending, False),
                   ('TheManifestParsesAndItsIconsLoad', manifest, False),
                   ('WithoutAServiceWorkerItPlays', withoutworker, False))),
+        ('language', (('TheBrowsersLanguageChoosesThePagesAndTheModulesLanguage', browserlanguage, True),
+                      ('TheSwitchChangesTheTextsAtOnceAndIsRemembered', languageswitch, True),
+                      ('WithoutStorageTheSwitchStillWorksForThePage', switchwithoutstorage, False),
+                      ('EveryTextIsInBothTables', textscomplete, False))),
         ('tabs', (('RecordsSetInTwoTabsAreBothKept', recordsfromtwotabs, True),
                   ('ALockHeldElsewhereTooLongIsGivenUp', locktimesout, True),
                   ('TextsAddedInTwoTabsAreBothKeptAndListed', textsfromtwotabs, True),
@@ -1160,7 +1335,7 @@ def main():
                     browser = cdp.Browser()
                     try:
                         for name, test, infolder in tests:
-                            page = browser.page() if kind == 'page' else None
+                            page = browser.page() if kind != 'tabs' else None
                             try:
                                 test(page or browser, url, *([folder] if infolder else []))
                                 passed += 1

@@ -156,6 +156,12 @@ class Page:
         self.events = []
         self.call('Page.enable')
         self.call('Runtime.enable')
+        self.languages('en-US,en')
+
+    def languages(self, tags):
+        """The browser's languages as the page reads them (navigator.languages), e.g. 'zh-CN,zh'."""
+        agent = self.call('Browser.getVersion')['userAgent']
+        self.call('Network.setUserAgentOverride', userAgent=agent, acceptLanguage=tags)
 
     def call(self, method, **params):
         self.next += 1

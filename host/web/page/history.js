@@ -2,53 +2,12 @@
 // run of each text and the totals, a picture of speed and accuracy over the runs, the last run's
 // line to share, the history file itself, and a practice text of the characters missed most.
 // The history's module (historylib.js and .wasm) reads the history with the same code as
-// "velmorin history" and makes that text as "velmorin add --weak" does.
+// "velmorin history" and makes that text as "velmorin add --weak" does. All of it follows the
+// page's language.
 'use strict';
 (function () {
-  // What the page says, in one place.
-  const TEXTS = {
-    loading: 'Loading the history…',
-    unreadable: 'The history (history.csv) cannot be read.',
-    none: 'No runs yet: every test you finish (不玩了, or the text running out) adds one.',
-    latest: (shown, all) => shown === all ? `${all} ${all === 1 ? 'run' : 'runs'}:` : `the latest ${shown} of ${all} runs:`,
-    best: 'the best run of each text:',
-    totals: (runs, texts, time, typed, right) =>
-      `${runs} ${runs === '1' ? 'run' : 'runs'} of ${texts} ${texts === '1' ? 'text' : 'texts'}, ${time} of practice, ` +
-      `${typed} ${typed === '1' ? 'character' : 'characters'} typed (${right} right)`,
-    skipped: n => `${n} damaged ${n === 1 ? 'line' : 'lines'} of the history skipped.`,
-    headings: ['started', 'text', 'time', '字/分', '正确率', '击键', '码长', '回改'],
-    picture: 'Speed and accuracy over the runs',
-    share: 'Copy the last run to share',
-    copied: 'Copied to the clipboard:',
-    notcopied: 'The browser did not let the page copy it; select the line and copy it:',
-    download: 'Download the history (history.csv)',
-    nohistory: 'No history yet: the game writes it after your first test.',
-    weak: 'A text of the characters you miss',
-    replace: 'replace the earlier one',
-    weakfew: (missed, runs, fewest) =>
-      `${missed} different characters missed in the last ${runs} ${runs === 1 ? 'run' : 'runs'}, and a text of them ` +
-      `needs ${fewest}: nothing added (a few more tests will give them).`,
-    weaknone: 'The texts hold too little of the characters missed: nothing added.',
-    weakthere: name => `There is a text ${name} already: tick "replace the earlier one" to make it anew.`,
-    weakfailed: name => `Cannot write ${name} into the play folder.`,
-    weakadded: (name, characters, missed, runs) =>
-      `added ${name}: ${characters} characters, for the ${missed} characters missed in the last ${runs} ` +
-      `${runs === 1 ? 'run' : 'runs'}. The game lists it from its next start.`,
-    weakmost: most => `The most missed, times missed/times in the text: ${most}.`,
-    weakabsent: (n, absent) => `${n} of them ${n === 1 ? 'is' : 'are'} in none of the texts: ${absent}.`,
-  };
-  // The picture's labels, Chinese as the game's figures are (as velmorin history --plot draws them).
-  const LABELS = {
-    title: 'Velmorin 速度与正确率',
-    speed: '速度 (字/分)',
-    accuracy: '正确率 (%)',
-    runs: '测试的先后与日期',
-    short: '一次测试',
-    long: '十分钟及以上',
-    average: runs => `移动平均 (${runs} 次)`,
-    subtitle: (n, long, first, last) => `全部文章 · ${n} 次测试，其中 ${long} 次十分钟及以上 · ${first} 至 ${last}`,
-    tick: run => `第 ${run} 次`,
-  };
+  // What the history says and draws, in the page's language (texts.js).
+  const texts = velmorinTexts, t = texts.t;
   const LATEST = 0, BEST = 1, ALL = 2;  // the module's tables
   const STARTED = 0;                    // its column of the start
   const HISTORY = '/play/history.csv';
@@ -100,10 +59,10 @@
 
   function table(which) {
     const rows = lib._vh_rows(which);
-    const head = element('tr', {}, ...TEXTS.headings.map(h => element('th', { scope: 'col' }, h)));
+    const head = element('tr', {}, ...t('headings').map(h => element('th', { scope: 'col' }, h)));
     const body = [];
     for (let r = 0; r < rows; ++r)
-      body.push(element('tr', {}, ...TEXTS.headings.map((h, c) => element('td', {}, libtext(lib._vh_cell(which, r, c))))));
+      body.push(element('tr', {}, ...t('headings').map((h, c) => element('td', {}, libtext(lib._vh_cell(which, r, c))))));
     return element('table', { class: 'runs' }, element('thead', {}, head), element('tbody', {}, ...body));
   }
 
@@ -121,9 +80,9 @@
     return e;
   }
   function label(text, x, y, size, colour, anchor = 'start', extra = {}) {
-    const t = shape('text', { x, y, 'font-size': size, fill: colour, 'text-anchor': anchor, 'dominant-baseline': 'central', ...extra });
-    t.textContent = text;
-    return t;
+    const e = shape('text', { x, y, 'font-size': size, fill: colour, 'text-anchor': anchor, 'dominant-baseline': 'central', ...extra });
+    e.textContent = text;
+    return e;
   }
   // A step of 1, 2 or 5 times a power of ten that cuts `range` into about `parts`.
   function nicestep(range, parts) {
@@ -160,18 +119,18 @@
     const first = date(0), last = date(n - 1);
 
     const svg = shape('svg', { viewBox: `0 0 ${WIDTH} ${HEIGHT}`, class: 'picture', role: 'img',
-      'font-family': 'sans-serif', lang: 'zh-CN' });
+      'font-family': 'sans-serif', lang: t('lang') });
     const title = shape('title', {});
-    title.textContent = TEXTS.picture;
+    title.textContent = t('picture');
     svg.append(title, shape('rect', { width: WIDTH, height: HEIGHT, fill: '#fff' }));
-    svg.append(label(LABELS.title, LEFT, 36, 24, INK, 'start', { 'font-weight': 'bold' }));
-    svg.append(label(LABELS.subtitle(n, longruns, first.slice(0, 10), last.slice(0, 10)), LEFT, 66, 14, MUTED));
+    svg.append(label(t('plottitle'), LEFT, 36, 24, INK, 'start', { 'font-weight': 'bold' }));
+    svg.append(label(t('subtitle', n, longruns, first.slice(0, 10), last.slice(0, 10)), LEFT, 66, 14, MUTED));
 
     // The legend, at the right of the subtitle's band: what each mark is, and the average; laid
     // out from the right by its labels' widths once the picture is on the page.
     const legend = shape('g', { class: 'legend' });
     const y = 84;
-    const names = [LABELS.average(averaged), LABELS.long, LABELS.short].map(t => label(t, 0, y, 13, INK, 'end'));
+    const names = [t('average', averaged), t('long'), t('short')].map(t => label(t, 0, y, 13, INK, 'end'));
     const line = shape('line', { y1: y, y2: y, stroke: LINE, 'stroke-width': 2.2 });
     const diamond = shape('path', { fill: LONG, stroke: '#fff' });
     const circle = shape('circle', { cy: y, r: 4.5, fill: SHORT, stroke: '#fff' });
@@ -200,10 +159,10 @@
     const accuracystep = nicestep(Math.max(100 - lowest, 5), 4);
     const panels = [
       { top: TOP, bottom: middle, low: 0, high: Math.max(speedstep, Math.ceil(fastest / speedstep) * speedstep),
-        step: speedstep, value: speedof, name: LABELS.speed, kind: 'speed' },
+        step: speedstep, value: speedof, name: t('speed'), kind: 'speed' },
       { top: middle + PANEL_GAP, bottom: HEIGHT - BOTTOM,
         low: Math.max(0, Math.floor((lowest - accuracystep / 2) / accuracystep) * accuracystep), high: 100,
-        step: accuracystep, value: accuracyof, name: LABELS.accuracy, kind: 'accuracy' },
+        step: accuracystep, value: accuracyof, name: t('accuracy'), kind: 'accuracy' },
     ];
     for (const p of panels) p.y = v => p.bottom - INSET - (v - p.low) / (p.high - p.low) * (p.bottom - p.top - 2 * INSET);
     const span = plotright - plotleft - 2 * INSET;
@@ -223,8 +182,8 @@
         grid.append(shape('line', { x1: plotleft, y1: gy, x2: plotright, y2: gy }));
         svg.append(label(String(+v.toFixed(6)), plotleft - 8, gy, 12, MUTED, 'end'));
       }
-      for (const t of ticks) {
-        const tx = Math.round(xof(t)) + 0.5;
+      for (const tick of ticks) {
+        const tx = Math.round(xof(tick)) + 0.5;
         grid.append(shape('line', { x1: tx, y1: p.top, x2: tx, y2: p.bottom }));
       }
       svg.append(grid);
@@ -233,13 +192,13 @@
       const cy = (p.top + p.bottom) / 2;
       svg.append(label(p.name, 26, cy, 14, INK, 'middle', { transform: `rotate(-90 26 ${cy})` }));
     }
-    for (const t of ticks) {
-      const tx = Math.min(Math.max(xof(t), 40), WIDTH - 40);
-      const day = date(t);
+    for (const tick of ticks) {
+      const tx = Math.min(Math.max(xof(tick), 40), WIDTH - 40);
+      const day = date(tick);
       svg.append(label(oneyear ? day.slice(5, 10) : day.slice(0, 10), tx, panels[1].bottom + 16, 12, MUTED, 'middle'));
-      svg.append(label(LABELS.tick(t + 1), tx, panels[0].bottom + 13, 11, MUTED, 'middle'));
+      svg.append(label(t('tick', tick + 1), tx, panels[0].bottom + 13, 11, MUTED, 'middle'));
     }
-    svg.append(label(LABELS.runs, (plotleft + plotright) / 2, HEIGHT - 26, 14, INK, 'middle'));
+    svg.append(label(t('runs'), (plotleft + plotright) / 2, HEIGHT - 26, 14, INK, 'middle'));
 
     // Each panel: the moving average under the marks, so that every mark shows whole; over
     // them where they crowd, since they would hide it.
@@ -293,8 +252,11 @@
 
   // ---- the view ----
 
-  function message(text, line) {
-    ui.message.replaceChildren(text);
+  // The last message, made anew when the language changes; a line to share after it.
+  let said = null;
+  function message(make, line) {
+    said = { make, line };
+    ui.message.replaceChildren(make());
     if (line) ui.message.append(' ', element('span', { class: 'share', lang: 'zh-CN' }, line));
   }
 
@@ -304,17 +266,17 @@
     const parts = [];
     let drawn = null;
     if (n < 0) {
-      parts.push(element('p', { class: 'note' }, TEXTS.unreadable));
+      parts.push(element('p', { class: 'note' }, t('unreadable')));
     } else if (n === 0) {
-      parts.push(element('p', {}, TEXTS.none));
+      parts.push(element('p', {}, t('none')));
     } else {
-      parts.push(element('p', {}, TEXTS.latest(lib._vh_rows(LATEST), n)), table(LATEST));
-      parts.push(element('p', {}, TEXTS.best), table(BEST));
-      parts.push(element('p', {}, TEXTS.totals(...[0, 1, 2, 3, 4].map(k => libtext(lib._vh_total(k))))));
+      parts.push(element('p', {}, t('latest', lib._vh_rows(LATEST), n)), table(LATEST));
+      parts.push(element('p', {}, t('best')), table(BEST));
+      parts.push(element('p', {}, t('totals', ...[0, 1, 2, 3, 4].map(k => libtext(lib._vh_total(k))))));
       parts.push(element('figure', {}, drawn = picture(n)));
     }
     const skipped = n < 0 ? 0 : lib._vh_skipped();
-    if (skipped) parts.push(element('p', { class: 'note' }, TEXTS.skipped(skipped)));
+    if (skipped) parts.push(element('p', { class: 'note' }, t('skipped', skipped)));
     ui.runs.replaceChildren(...parts);
     if (drawn) drawn.placelegend();
     ui.share.disabled = n <= 0;
@@ -326,15 +288,15 @@
     if (!line) return render();
     try {
       await navigator.clipboard.writeText(line);
-      message(TEXTS.copied, line);
+      message(() => t('copied'), line);
     } catch (e) {
-      message(TEXTS.notcopied, line);
+      message(() => t('notcopied'), line);
     }
   }
 
   function download() {
     const bytes = FS.analyzePath(HISTORY).exists ? readfile(HISTORY) : null;
-    if (!bytes) return message(TEXTS.nohistory);
+    if (!bytes) return message(() => t('nohistory'));
     const link = document.createElement('a');
     link.href = URL.createObjectURL(new Blob([bytes], { type: 'text/csv' }));
     link.download = 'history.csv';
@@ -363,35 +325,37 @@
   }
 
   function makeweak() {
-    if (readhistory() < 0) return message(TEXTS.unreadable);
+    if (readhistory() < 0) return message(() => t('unreadable'));
     handtexts();
     const made = lib._vh_makeweak();
     const missed = lib._vh_weakcount(0), runs = lib._vh_weakcount(1);
-    if (made === 1) return message(TEXTS.weakfew(missed, runs, lib._vh_weakcount(2)));
-    if (made !== 0) return message(TEXTS.weaknone);
+    const fewest = lib._vh_weakcount(2);
+    if (made === 1) return message(() => t('weakfew', missed, runs, fewest));
+    if (made !== 0) return message(() => t('weaknone'));
     const name = libtext(lib._vh_weak(2)), text = encode(libtext(lib._vh_weak(3)));
     page.putbytes(joined(text, encode(name)));
     const characters = Module._vm_addmade(text.length, ui.replace.checked ? 1 : 0);
-    if (characters === -1) return message(TEXTS.weakthere(name));
-    if (characters === -2) return message(TEXTS.weaknone);
-    if (characters < 0) return message(TEXTS.weakfailed(name));
+    if (characters === -1) return message(() => t('weakthere', name));
+    if (characters === -2) return message(() => t('weaknone'));
+    if (characters < 0) return message(() => t('weakfailed', name));
     const absent = libtext(lib._vh_weak(1));
-    message([TEXTS.weakadded(name, characters, missed, runs), TEXTS.weakmost(libtext(lib._vh_weak(0))),
-      absent ? TEXTS.weakabsent([...absent].length, absent) : ''].filter(Boolean).join(' '));
+    const most = libtext(lib._vh_weak(0));
+    message(() => [t('weakadded', name, characters, missed, runs), t('weakmost', most),
+      absent ? t('weakabsent', [...absent].length, absent) : ''].filter(Boolean).join(' '));
   }
 
   function build() {
     ui.runs = element('div', { id: 'historyruns' });
-    ui.share = element('button', { id: 'historyshare', type: 'button' }, TEXTS.share);
-    ui.download = element('button', { id: 'historydownload', type: 'button' }, TEXTS.download);
-    ui.weak = element('button', { id: 'historyweak', type: 'button' }, TEXTS.weak);
+    ui.share = element('button', { id: 'historyshare', type: 'button' }, t('share'));
+    ui.download = element('button', { id: 'historydownload', type: 'button' }, t('historydownload'));
+    ui.weak = element('button', { id: 'historyweak', type: 'button' }, t('weak'));
     ui.replace = element('input', { id: 'historyreplace', type: 'checkbox' });
     ui.message = element('p', { id: 'historymessage', class: 'note', 'aria-live': 'polite' });
     ui.share.addEventListener('click', share);
     ui.download.addEventListener('click', download);
     ui.weak.addEventListener('click', makeweak);
     const actions = element('p', { class: 'actions' }, ui.share, ' · ', ui.download, ' · ', ui.weak, ' ',
-      element('label', {}, ui.replace, ' ' + TEXTS.replace));
+      element('label', {}, ui.replace, ' ' + t('replace')));
     view.replaceChildren(ui.runs, actions, ui.message);
   }
 
@@ -399,7 +363,8 @@
     if (lib) render();
   }
 
-  view.replaceChildren(TEXTS.loading);
+  view.dataset.t = 'loading';
+  view.replaceChildren(t('loading'));
   window.velmorinHistory = {
     show,
     // The game added a run: drawn anew now if the history is open, else when it is opened.
@@ -407,8 +372,30 @@
       if (document.getElementById('history').open) show();
     },
   };
+  // The module's messages in the page's language, as the game's module has them.
+  function speak() {
+    const asked = texts.language();
+    return page.catalogbytes().then(bytes => {
+      if (texts.language() !== asked) return;
+      libput(bytes);
+      lib._vh_catalog();
+    });
+  }
+  texts.onchange(() => {
+    if (!ui.runs) return;
+    speak().then(() => {
+      const replace = ui.replace.checked;
+      build();
+      ui.replace.checked = replace;
+      if (said) message(said.make, said.line);
+      show();
+    });
+  });
   Promise.all([loadlibrary(), page.started]).then(([module]) => {
     lib = module;
+    return speak();
+  }).then(() => {
+    delete view.dataset.t;
     build();
     show();
   }, page.historyfailed);

@@ -1,7 +1,7 @@
 // The page around the game: the canvas the host draws into, a running test's figures, keys, the
 // input method's text and the pointer into the program, the play folder's saves and locks
 // (folder.js keeps it in IndexedDB), the player's files, the ending, and the history, whose
-// script is fetched when the player first opens it.
+// script is fetched when the player first opens it; all in the player's language (texts.js).
 'use strict';
 (function () {
   const $ = id => document.getElementById(id);
@@ -9,12 +9,18 @@
   const context = canvas.getContext('2d', { alpha: false });
   const PLAY = '/play';
   const folder = velmorinFolder;
+  const texts = velmorinTexts, t = texts.t;
   const locks = new Map();  // each file's lock for the program: 0 asked, 1 held, 2 not had; and its letting go
   let image = null, running = false;
   let ready;  // the game's module has started: its play folder is there
   const started = new Promise(resolve => { ready = resolve; });
 
-  function say(text) { $('message').textContent = text; }
+  // The last message, made anew when the language changes.
+  let said = null;
+  function say(make) {
+    said = make;
+    $('message').textContent = make();
+  }
   function wake() { if (Module.velmorinWake) Module.velmorinWake(); }
   // A string into the program's buffer, as UTF-8.
   function put(text) {
@@ -26,15 +32,7 @@
   function storagenote() {
     const note = $('storage');
     const state = running ? Module._vm_storage() : (Module.velmorinStorage ? 0 : 3);
-    if (state === 3) {
-      note.textContent = 'This browser gives the page no storage (a private window or a sandboxed frame): ' +
-        'you can play, but your records and texts will not be kept.';
-    } else if (state === 2) {
-      note.textContent = 'Saving to the browser\'s storage failed: the last change is not kept, ' +
-        'and what was stored before it is unchanged.';
-    } else {
-      note.textContent = '';
-    }
+    note.textContent = state === 3 ? t('nostorage') : state === 2 ? t('storagefailed') : '';
     note.hidden = note.textContent === '';
   }
 
@@ -238,7 +236,7 @@
   }
   function fullscreen() {
     if (document.fullscreenElement) document.exitFullscreen();
-    else stage.requestFullscreen().catch(() => say('The browser refused fullscreen.'));
+    else stage.requestFullscreen().catch(() => say(() => t('nofullscreen')));
     field.focus();
   }
   window.addEventListener('resize', fit);
@@ -252,6 +250,7 @@
     const file = e.target.files[0];
     e.target.value = '';
     if (!file || !running) return;
+    await spoken;
     const bytes = new Uint8Array(await file.arrayBuffer());
     const name = file.name.replace(/\.[^.]*$/, '');
     const nameBytes = new TextEncoder().encode(name);
@@ -260,13 +259,13 @@
     all.set(nameBytes, bytes.length);
     putbytes(all);
     const added = Module._vm_addtext(bytes.length, $('skip').checked ? 1 : 0);
-    say((added ? '' : file.name + ': ') + UTF8ToString(Module._vm_message()) +
-      (added ? '. The game lists it from its next start.' : ''));
+    const what = UTF8ToString(Module._vm_message());
+    say(() => added ? t('added', what) : t('refused', file.name, what));
     field.focus();
   });
   $('download').addEventListener('click', () => {
     let bytes;
-    try { bytes = FS.readFile(PLAY + '/test.dat'); } catch (e) { return say('No records yet: the game has its default table.'); }
+    try { bytes = FS.readFile(PLAY + '/test.dat'); } catch (e) { return say(() => t('norecords')); }
     const link = document.createElement('a');
     link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
     link.download = 'test.dat';
@@ -278,16 +277,19 @@
     const file = e.target.files[0];
     e.target.value = '';
     if (!file || !running) return;
+    await spoken;
     putbytes(new Uint8Array(await file.arrayBuffer()));
     const taken = Module._vm_putrecords();
-    say(UTF8ToString(Module._vm_message()) + (taken ? '; the game shows them from its next start.' : '.'));
+    const what = UTF8ToString(Module._vm_message());
+    say(() => taken ? t('recordsback', what) : t('notback', what));
     field.focus();
   });
 
   // The history's script, and through it the history's module, once it is first opened.
   let historyscript = null;
   function historyfailed() {
-    $('historyview').textContent = 'The history could not be loaded: reload the page to try again.';
+    $('historyview').dataset.t = 'historyfailed';
+    $('historyview').textContent = t('historyfailed');
   }
   $('history').addEventListener('toggle', () => {
     if (!$('history').open) return;
@@ -302,18 +304,42 @@
     };
     document.head.appendChild(historyscript);
   });
+  // The modules' messages in the page's language: Chinese through the catalog zh_CN.mo, fetched
+  // once; English through none. What a module says after `spoken` is in the language.
+  let catalog = null;
+  function catalogbytes() {
+    if (texts.language() !== 'zh') return Promise.resolve(new Uint8Array(0));
+    catalog = catalog || fetch('zh_CN.mo').then(r => r.ok ? r.arrayBuffer() : Promise.reject(r.status))
+      .then(b => new Uint8Array(b), () => { catalog = null; return new Uint8Array(0); });
+    return catalog;
+  }
+  let spoken;
+  function speak() {
+    const asked = texts.language();
+    spoken = Promise.all([catalogbytes(), started]).then(([bytes]) => {
+      if (texts.language() !== asked) return;
+      putbytes(bytes);
+      Module._vm_catalog();
+    });
+  }
+  speak();
+  texts.onchange(() => {
+    speak();
+    if (!$('storage').hidden) storagenote();
+    if (said) $('message').textContent = said();
+    fit();
+    field.focus();
+  });
+
   // What the history's script takes of the page.
-  window.velmorinPage = { started, putbytes, historyfailed };
+  window.velmorinPage = { started, putbytes, historyfailed, catalogbytes };
 
   // The site kept offline by sw.js, where the browser allows it; a new version that has come
   // meanwhile waits for the next start.
-  const updated = { en: 'A new version is ready: it starts the next time you open the game.',
-    zh: '新版本已经准备好，下次打开时启用。' };
   if ('serviceWorker' in navigator) addEventListener('load', () => {
     navigator.serviceWorker.register('sw.js').then(registration => {
       const waiting = () => {
         if (!registration.waiting || !navigator.serviceWorker.controller) return;
-        $('update').textContent = updated[/^zh/.test(navigator.language) ? 'zh' : 'en'];
         $('update').hidden = false;
       };
       const watch = worker => worker && worker.addEventListener('statechange', waiting);

@@ -1335,7 +1335,7 @@ def main():
                     browser = cdp.Browser()
                     try:
                         for name, test, infolder in tests:
-                            page = browser.page() if kind != 'tabs' else None
+                            page = browser.page() if kind not in ('tabs', 'app') else None
                             try:
                                 test(page or browser, url, *([folder] if infolder else []))
                                 passed += 1

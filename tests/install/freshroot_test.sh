@@ -88,7 +88,7 @@ if [ "${1:-}" = --inside ]; then
             fail "velmorin --check in Chinese: status $status: $(cat "$work/check")"
         for language in zh en; do
             if [ "$language" = zh ]; then
-                locale=C.UTF-8 reason="velmorin: 输入法已关闭：无法加载 librime：librime.so.1: "
+                locale=C.UTF-8 reason="velmorin: 输入法不可用：无法加载 librime：librime.so.1: "
             else
                 locale=C reason="velmorin: input method off: cannot load librime: librime.so.1: "
             fi

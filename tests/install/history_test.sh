@@ -117,7 +117,7 @@ for width in 80 40; do
     LANGUAGE=zh_CN COLUMNS=$width run 0 history
     said out "共 4 次成绩："
     said out "每篇文章的最好成绩："
-    said out "4 次测试，3 篇文章，练习了 26:03，共打 1757 字（对 1741 字）"
+    said out "3 篇文章，共 4 次测试，练习了 26:03，打了 1757 字（对 1741 字）"
     said err "velmorin: $history 第 4 行已跳过：seconds 是“abc”，不是非负整数"
     grep -q "^开始时间 .* 文章 " "$work/out" || fail "the Chinese headings at $width columns: $(cat "$work/out")"
     aligned "$work/out"
@@ -125,7 +125,7 @@ done
 LANGUAGE=zh_CN run 0 history --all
 said out "2026-07-02 21:00  古镇漫步   1:00     61     97%  3.38  3.22     0"
 LANGUAGE=zh_CN run 0 history --plot "$work/图 2.png"
-said out "已把 4 次成绩画进 $work/图 2.png"
+said out "已把 4 次成绩画成图：$work/图 2.png"
 
 run 0 history --last
 said out "速度 61 字/分 击键 3.38 码长 3.22 回改 0 正确率 97% 用时 1:00 《古镇漫步》 Velmorin"

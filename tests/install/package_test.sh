@@ -186,7 +186,7 @@ said=$("${en[@]}" velmorin --help 2>&1 | head -n 1)
 "${zh[@]}" velmorin --check >"$work/check" 2>&1 || fail "velmorin --check in Chinese: $(cat "$work/check")"
 grep -qx "ok   程序: velmorin-hz、velmorin-uc 和 velmorin-text $version，在 /usr/bin" "$work/check" &&
     grep -q "^ok   输入法: 拼音 打 de 出 的 " "$work/check" &&
-    grep -q "^-    显示: 这里没有显示器" "$work/check" || fail "velmorin --check in Chinese said: $(cat "$work/check")"
+    grep -q "^-    显示: 这里没有图形界面" "$work/check" || fail "velmorin --check in Chinese said: $(cat "$work/check")"
 shipped=$(find /usr/share/velmorin -maxdepth 1 -name '*.qv' | wc -l)
 said=$("${zh[@]}" velmorin list 2>&1 | tail -n 1)
 [ "$said" = "$XDG_DATA_HOME/velmorin 里共有 $((shipped + 1)) 篇文章：自带 $shipped 篇（改过 0 篇），自己的 1 篇" ] ||
@@ -195,7 +195,7 @@ said=$("${en[@]}" velmorin list 2>&1 | tail -n 1)
 [ "$said" = "$((shipped + 1)) texts in $XDG_DATA_HOME/velmorin: $shipped shipped (0 changed), 1 of your own" ] ||
     fail "velmorin list under LC_ALL=C: $said"
 said=$("${zh[@]}" velmorin history 2>&1 | sed -n '1p; $p' | tr '\n' '|')
-[ "$said" = "共 1 次成绩：|1 次测试，1 篇文章，练习了 10:03，共打 857 字（对 850 字）|" ] ||
+[ "$said" = "共 1 次成绩：|1 篇文章，共 1 次测试，练习了 10:03，打了 857 字（对 850 字）|" ] ||
     fail "velmorin history in Chinese: $said"
 
 status=0

@@ -27,7 +27,7 @@ cases=(
   "zh|history --all --csv --folder $work|一次只能用一个"
   "zh|list --bogus --folder $work|没有 --bogus 这个选项"
   "zh|--help|用法：velmorin add"
-  "zh|add $work/binary.txt --folder $work|binary.txt: 不是文本文件（字节 01h，在偏移 1 处）"
+  "zh|add $work/binary.txt --folder $work|binary.txt: 不是文本文件（偏移 1 处是字节 01h）"
   "en|list --folder $work/none|cannot read the play folder"
   "en|history --all --csv --folder $work|go one at a time"
   "en|--help|usage: velmorin add"

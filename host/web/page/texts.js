@@ -114,7 +114,7 @@ const velmorinTexts = (function () {
       nofullscreen: '浏览器不允许全屏。',
       refused: (file, why) => `${file}：${why}`,
       added: what => `${what}。游戏下次启动时会列出它。`,
-      norecords: '还没有成绩：游戏用的是默认的龙虎榜。',
+      norecords: '还没有龙虎榜文件：游戏用的还是默认的龙虎榜。',
       recordsback: what => `${what}，游戏下次启动时显示。`,
       notback: what => `${what}。`,
       historyfailed: '历史成绩加载失败：请刷新页面再试。',

@@ -179,9 +179,13 @@ std::string report(const std::vector<const run*>& runs, size_t latest, size_t wi
     } else {
         out += i18n::format(_("the latest %zu of %zu runs (--all shows every one):"), runs.size() - from, runs.size());
     }
-    out += "\n" + table({runs.begin() + long(from), runs.end()}, width);
+    out += '\n';
+    out += table({runs.begin() + long(from), runs.end()}, width);
 
-    out += "\n" + std::string(_("the best run of each text:")) + "\n" + table(bestruns(runs), width);
+    out += '\n';
+    out += _("the best run of each text:");
+    out += '\n';
+    out += table(bestruns(runs), width);
 
     const totals t = total(runs);
     const std::string practised = i18n::format(t.runs == 1 ? _("%zu run") : _("%zu runs"), t.runs);
@@ -191,8 +195,10 @@ std::string report(const std::vector<const run*>& runs, size_t latest, size_t wi
     // TRANSLATORS: the runs, of the texts, the time of practice, the characters typed, and
     // of those how many right: "25 runs of 4 texts, 2:18:00 of practice, 21425 characters
     // typed (21250 right)".
-    out += "\n" + i18n::format(_("%s of %s, %s of practice, %s typed (%llu right)"), practised.c_str(), texts.c_str(),
-                               duration(t.seconds).c_str(), characters.c_str(), right) + "\n";
+    out += '\n';
+    out += i18n::format(_("%s of %s, %s of practice, %s typed (%llu right)"), practised.c_str(), texts.c_str(),
+                        duration(t.seconds).c_str(), characters.c_str(), right);
+    out += '\n';
     return out;
 }
 

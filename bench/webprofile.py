@@ -1,0 +1,148 @@
+#!/usr/bin/env python3
+"""Where a page at rest spends its time, in headless Chromium: the CPU of each of the browser's
+processes, the functions with the most self time in the page's CPU profile, and per second the
+trace's tasks, timer fires, animation frames, paints, composites and canvas calls.
+
+    webprofile.py SITE_FOLDER [hz|uc|floor] [name|menu|test]   (environment: BENCH_IDLE)
+"""
+import collections
+import json
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tests', 'web'))
+import cdp  # noqa: E402
+import web  # noqa: E402
+
+SECONDS = float(os.environ.get('BENCH_IDLE', '10'))
+CATEGORIES = ['devtools.timeline', 'toplevel', 'v8', 'blink', 'cc', 'gpu', 'viz', 'disabled-by-default-devtools.timeline']
+# The trace's events that tell what woke and what was drawn.
+WATCHED = ['ThreadControllerImpl::RunTask', 'TimerInstall', 'TimerFire', 'FunctionCall',
+           'FireAnimationFrame', 'RequestAnimationFrame', 'UpdateLayoutTree', 'Layout', 'PrePaint',
+           'Paint', 'PaintImage', 'CompositeLayers', 'Commit', 'RasterTask', 'ImageDecodeTask',
+           'Display::DrawAndSwap', 'Graphics.Pipeline', 'BeginFrame', 'IssueBeginFrame',
+           'Scheduler::BeginFrame', 'ProxyMain::BeginMainFrame', 'v8.run', 'V8.GCScavenger',
+           'MinorGC', 'MajorGC', 'V8.GC_MC_BACKGROUND_MARKING', 'EventDispatch', 'HitTest']
+
+
+def processes(root):
+    """Each process of the browser (its pid and its --type, or 'browser') with its CPU ticks."""
+    found = {}
+    for pid in [root] + descendants(root):
+        try:
+            with open(f'/proc/{pid}/stat') as f:
+                fields = f.read().rsplit(')', 1)[1].split()
+            with open(f'/proc/{pid}/cmdline') as f:
+                args = f.read().replace('\0', ' ').split()
+        except OSError:
+            continue
+        kind = next((a[7:] for a in args if a.startswith('--type=')), 'browser')
+        extra = next((a[len('--utility-sub-type='):] for a in args if a.startswith('--utility-sub-type=')), '')
+        found[pid] = (kind + (f' ({extra})' if extra else ''), int(fields[11]) + int(fields[12]))
+    return found
+
+
+def descendants(root):
+    children = collections.defaultdict(list)
+    for entry in os.listdir('/proc'):
+        if entry.isdigit():
+            try:
+                with open(f'/proc/{entry}/stat') as f:
+                    children[int(f.read().rsplit(')', 1)[1].split()[1])].append(int(entry))
+            except OSError:
+                continue
+    result, todo = [], [root]
+    while todo:
+        for pid in children.get(todo.pop(), []):
+            result.append(pid)
+            todo.append(pid)
+    return result
+
+
+def cpu(browser):
+    before, t0 = processes(browser.process.pid), time.time()
+    time.sleep(SECONDS)
+    after, t1 = processes(browser.process.pid), time.time()
+    print(f'CPU over {t1 - t0:.1f} s, % of a core')
+    total = 0
+    for pid, (kind, ticks) in sorted(after.items()):
+        used = 100 * (ticks - before.get(pid, (kind, 0))[1]) / web.TICKS / (t1 - t0)
+        total += used
+        print(f'  {kind:<40} {used:6.2f}')
+    print(f'  {"all":<40} {total:6.2f}')
+
+
+def profile(page):
+    page.call('Profiler.enable')
+    page.call('Profiler.setSamplingInterval', interval=200)
+    page.call('Profiler.start')
+    time.sleep(SECONDS)
+    nodes = page.call('Profiler.stop')['profile']
+    page.call('Profiler.disable')
+    byid = {n['id']: n for n in nodes['nodes']}
+    spent = collections.Counter()
+    for sample, delta in zip(nodes['samples'], nodes['timeDeltas']):
+        frame = byid[sample]['callFrame']
+        where = os.path.basename(frame['url']) or '-'
+        spent[f"{frame['functionName'] or '(anonymous)'} {where}:{frame['lineNumber'] + 1}"] += delta
+    busy = sum(t for name, t in spent.items() if not name.startswith('(idle)') and not name.startswith('(program)'))
+    print(f'the page\'s JavaScript and wasm: {busy / 1000 / SECONDS:.2f} ms a second busy; the most self time, ms a second:')
+    for name, t in spent.most_common(25):
+        print(f'  {t / 1000 / SECONDS:8.3f}  {name}')
+
+
+def trace(page):
+    page.call('Tracing.start', categories=','.join(CATEGORIES), transferMode='ReportEvents')
+    time.sleep(SECONDS)
+    page.events.clear()
+    page.socket.send(json.dumps({'id': 0, 'method': 'Tracing.end', 'params': {}}))
+    events = []
+    while True:
+        message = json.loads(page.socket.recv())
+        if message.get('method') == 'Tracing.dataCollected':
+            events += message['params']['value']
+        elif message.get('method') == 'Tracing.tracingComplete':
+            break
+    threads = {}
+    for e in events:
+        if e.get('name') == 'thread_name':
+            threads[(e['pid'], e['tid'])] = e['args']['name']
+    counts, spent = collections.Counter(), collections.Counter()
+    for e in events:
+        if e.get('ph') in ('X', 'B', 'I', 'i', 'n') and e.get('name') in WATCHED:
+            key = (e['name'], threads.get((e['pid'], e['tid']), str(e['tid'])))
+            counts[key] += 1
+            spent[key] += e.get('dur', 0)
+    print('trace, per second: events, and ms spent in them')
+    for (name, thread), n in sorted(counts.items(), key=lambda item: -item[1]):
+        print(f'  {n / SECONDS:8.1f}  {spent[(name, thread)] / 1000 / SECONDS:7.2f} ms  {name}  [{thread}]')
+
+
+def main():
+    site = cdp.Site(sys.argv[1], {'/floor.html': web.FLOOR})
+    build = sys.argv[2] if len(sys.argv) > 2 else 'hz'
+    state = sys.argv[3] if len(sys.argv) > 3 else 'name'
+    browser = cdp.Browser()
+    try:
+        page = browser.page()
+        page.call('Page.addScriptToEvaluateOnNewDocument', source=web.HOOKS)
+        if build == 'floor':
+            web.openfloor(page, site)
+        else:
+            page.open(site.url + build + '.html')
+            web.goto(page, state)
+        time.sleep(1)
+        puts = page.evaluate('velmorinBench.puts.length')
+        cpu(browser)
+        puts = page.evaluate('velmorinBench.puts.length') - puts
+        print(f'putImageData: {puts / SECONDS:.1f} a second')
+        profile(page)
+        trace(page)
+    finally:
+        browser.close()
+        site.close()
+
+
+if __name__ == '__main__':
+    main()

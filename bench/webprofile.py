@@ -27,19 +27,25 @@ WATCHED = ['ThreadControllerImpl::RunTask', 'TimerInstall', 'TimerFire', 'Functi
 
 
 def processes(root):
-    """Each process of the browser (its pid and its --type, or 'browser') with its CPU ticks."""
+    """Each thread of the browser's processes, named by its process's --type ('browser' for
+    the first) and its own name, with its CPU ticks."""
     found = {}
     for pid in [root] + descendants(root):
         try:
-            with open(f'/proc/{pid}/stat') as f:
-                fields = f.read().rsplit(')', 1)[1].split()
             with open(f'/proc/{pid}/cmdline') as f:
                 args = f.read().replace('\0', ' ').split()
+            threads = os.listdir(f'/proc/{pid}/task')
         except OSError:
             continue
         kind = next((a[7:] for a in args if a.startswith('--type=')), 'browser')
-        extra = next((a[len('--utility-sub-type='):] for a in args if a.startswith('--utility-sub-type=')), '')
-        found[pid] = (kind + (f' ({extra})' if extra else ''), int(fields[11]) + int(fields[12]))
+        for tid in threads:
+            try:
+                with open(f'/proc/{pid}/task/{tid}/stat') as f:
+                    name, rest = f.read().split('(', 1)[1].rsplit(')', 1)
+            except OSError:
+                continue
+            fields = rest.split()
+            found[int(tid)] = (f'{kind} {pid}: {name}', int(fields[11]) + int(fields[12]))
     return found
 
 
@@ -64,13 +70,14 @@ def cpu(browser):
     before, t0 = processes(browser.process.pid), time.time()
     time.sleep(SECONDS)
     after, t1 = processes(browser.process.pid), time.time()
-    print(f'CPU over {t1 - t0:.1f} s, % of a core')
+    print(f'CPU over {t1 - t0:.1f} s, % of a core, of the threads that used any')
     total = 0
-    for pid, (kind, ticks) in sorted(after.items()):
-        used = 100 * (ticks - before.get(pid, (kind, 0))[1]) / web.TICKS / (t1 - t0)
+    for tid, (name, ticks) in sorted(after.items()):
+        used = 100 * (ticks - before.get(tid, (name, 0))[1]) / web.TICKS / (t1 - t0)
         total += used
-        print(f'  {kind:<40} {used:6.2f}')
-    print(f'  {"all":<40} {total:6.2f}')
+        if used > 0:
+            print(f'  {name:<50} {used:6.2f}')
+    print(f'  {"all":<50} {total:6.2f}')
 
 
 def profile(page):
@@ -90,6 +97,25 @@ def profile(page):
     print(f'the page\'s JavaScript and wasm: {busy / 1000 / SECONDS:.2f} ms a second busy; the most self time, ms a second:')
     for name, t in spent.most_common(25):
         print(f'  {t / 1000 / SECONDS:8.3f}  {name}')
+
+
+def calls(page):
+    """How often each of the page's JavaScript functions ran: the calls between it and wasm."""
+    page.call('Profiler.enable')
+    page.call('Profiler.startPreciseCoverage', callCount=True, detailed=False)
+    page.call('Profiler.takePreciseCoverage')
+    time.sleep(SECONDS)
+    taken = page.call('Profiler.takePreciseCoverage')['result']
+    page.call('Profiler.stopPreciseCoverage')
+    page.call('Profiler.disable')
+    counts = collections.Counter()
+    for script in taken:
+        for function in script['functions']:
+            if function['ranges'][0]['count']:
+                counts[f"{function['functionName'] or '(anonymous)'} {os.path.basename(script['url'])}"] += function['ranges'][0]['count']
+    print('JavaScript calls a second, the most called:')
+    for name, n in counts.most_common(15):
+        print(f'  {n / SECONDS:8.1f}  {name}')
 
 
 def trace(page):
@@ -117,6 +143,16 @@ def trace(page):
     print('trace, per second: events, and ms spent in them')
     for (name, thread), n in sorted(counts.items(), key=lambda item: -item[1]):
         print(f'  {n / SECONDS:8.1f}  {spent[(name, thread)] / 1000 / SECONDS:7.2f} ms  {name}  [{thread}]')
+    # Whatever else took time on the page's main thread, nested in the above or not.
+    others, seen = collections.Counter(), collections.Counter()
+    for e in events:
+        thread = threads.get((e.get('pid'), e.get('tid')), '')
+        if e.get('ph') == 'X' and thread == 'CrRendererMain' and e['name'] not in WATCHED:
+            others[e['name']] += e.get('dur', 0)
+            seen[e['name']] += 1
+    print('the main thread\'s other events with the most time, per second:')
+    for name, t in others.most_common(20):
+        print(f'  {seen[name] / SECONDS:8.1f}  {t / 1000 / SECONDS:7.2f} ms  {name}')
 
 
 def main():
@@ -138,6 +174,7 @@ def main():
         puts = page.evaluate('velmorinBench.puts.length') - puts
         print(f'putImageData: {puts / SECONDS:.1f} a second')
         profile(page)
+        calls(page)
         trace(page)
     finally:
         browser.close()

@@ -2,8 +2,10 @@
 """The browser host's figures, in headless Chromium on the built site: the bytes a player
 downloads, gzipped, per build, and those the history adds when it is first opened; the time from navigation to the first frame with the files in
 the service worker's cache; the time from each key or input event to the canvas change that shows
-it; and the CPU the browser's processes use while the page waits at the name entry and in a
-running test. Prints each figure against its aim; exits 1 when one misses.
+it; and the CPU the browser's processes use while the page waits at the name entry, in the menu
+and in a running test, each against the floor: a page of our own (floor.html) that wakes and
+draws as the game at rest must, in a browser of its own set up alike, measured over the same
+seconds. Prints each figure against its aim; exits 1 when one misses.
 
     web.py SITE_FOLDER [BUILD...]      (environment: BENCH_KEYS, BENCH_IDLE)
 """
@@ -17,7 +19,9 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'
 import cdp  # noqa: E402
 
 KEYS = int(os.environ.get('BENCH_KEYS', '200'))
-IDLE = float(os.environ.get('BENCH_IDLE', '10'))
+IDLE = float(os.environ.get('BENCH_IDLE', '20'))
+FLOOR = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'floor.html')
+OVERFLOOR = 1.25  # the game at rest against the floor
 LOADS = 5
 SAME = '啊'
 TICKS = os.sysconf('SC_CLK_TCK')
@@ -77,11 +81,39 @@ def cputicks(root):
     return total + int(fields[11]) + int(fields[12])
 
 
-def idlecpu(browser):
-    c0, t0 = cputicks(browser.process.pid), time.time()
+def restcpu(game, floor):
+    """The CPU of the game's browser and of the floor's, % of a core, over the same seconds."""
+    browsers = (game, floor)
+    c0, t0 = [cputicks(b.process.pid) for b in browsers], time.time()
     time.sleep(IDLE)
-    c1, t1 = cputicks(browser.process.pid), time.time()
-    return 100 * (c1 - c0) / TICKS / (t1 - t0)
+    c1, t1 = [cputicks(b.process.pid) for b in browsers], time.time()
+    return [100 * (b - a) / TICKS / (t1 - t0) for a, b in zip(c0, c1)]
+
+
+def restfigures(title, game, floor):
+    ingame, atfloor = restcpu(game, floor)
+    check(f'CPU {title}, % of a core', ingame, None, '%')
+    check('  the floor meanwhile, % of a core', atfloor, None, '%')
+    check('  the game against the floor', ingame / max(atfloor, 0.01), OVERFLOOR, 'x')
+
+
+def openfloor(page, site):
+    page.call('Page.navigate', url=site.url + 'floor.html')
+    page.wait('window.velmorinFloorTicks > 0', what='the floor page')
+
+
+def goto(page, state):
+    """From the name entry to the menu (a name, Enter) or a running test (测试, Enter on the
+    list's first text)."""
+    if state == 'name':
+        return
+    page.type('ab')
+    page.key('Enter', 'Enter', 13)
+    time.sleep(0.5)
+    if state == 'test':
+        for _ in range(2):
+            page.key('Enter', 'Enter', 13)
+            time.sleep(0.5)
 
 
 def latencies(page, kind, send):
@@ -124,8 +156,10 @@ def bench(site, build):
     print(f'velmorin-{build}', flush=True)
     check('transfer, gzipped', transfer(site.folder, build), 500 if build == 'hz' else None, 'KB')
     check('the history when opened, gzipped', gzipped(site.folder, ['history.js', 'historylib.js', 'historylib.wasm']), None, 'KB')
-    browser = cdp.Browser()
-    try:
+    with cdp.Browser() as browser, cdp.Browser() as floorbrowser:
+        floor = floorbrowser.page()
+        floor.call('Page.addScriptToEvaluateOnNewDocument', source=HOOKS)
+        openfloor(floor, site)
         page = browser.page()
         page.call('Page.addScriptToEvaluateOnNewDocument', source=HOOKS)
         url = site.url + build + '.html'
@@ -138,24 +172,24 @@ def bench(site, build):
         check('load to first frame, from cache', statistics.median(firsts[1:]), 100, 'ms')
 
         time.sleep(1)
-        check('CPU at the name entry, % of a core', idlecpu(browser), 1, '%')
+        restfigures('at the name entry', browser, floorbrowser)
         keyfigures('name entry', page, 'keydown', letters(page))
 
-        # A running test on the first text: a name, 测试, Enter on the list's first.
-        page.type('ab')
-        for _ in range(3):
+        goto(page, 'menu')
+        time.sleep(1)
+        restfigures('in the menu', browser, floorbrowser)
+
+        for _ in range(2):
             page.key('Enter', 'Enter', 13)
             time.sleep(0.5)
         time.sleep(1)
-        check('CPU in a running test, % of a core', idlecpu(browser), 1, '%')
+        restfigures('in a running test', browser, floorbrowser)
         keyfigures('running test', page, 'input', lambda i: page.call('Input.insertText', text=SAME))
-    finally:
-        browser.close()
 
 
 def main():
     cdp.exitonsignal()  # ended from outside, it still closes its browser
-    site = cdp.Site(sys.argv[1])
+    site = cdp.Site(sys.argv[1], {'/floor.html': FLOOR})
     site.folder = sys.argv[1]
     try:
         for build in sys.argv[2:] or ['hz', 'uc']:

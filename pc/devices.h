@@ -18,8 +18,8 @@ void mouseservice(regpack& r);      // 33h
 void chineseservice(regpack& r);    // 7Fh
 
 // ---- polls that found nothing, which emptypolls() sums --------------------------------------
-uint64_t keyboardemptypolls();
-uint64_t mouseemptypolls();
+uint64_t keyboardemptypolls() noexcept;
+uint64_t mouseemptypolls() noexcept;
 
 // ---- power-on of each device ----------------------------------------------------------------------
 void resetmemory();

@@ -52,7 +52,7 @@ const graphicsstate& graphics() { return state; }
 
 void resetgraphics() { state = graphicsstate{}; }
 
-bool graphicsopen() { return state.open; }
+bool graphicsopen() noexcept { return state.open; }
 
 }  // namespace pc
 

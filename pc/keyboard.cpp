@@ -60,9 +60,9 @@ void textfrom(textsource source) {
 runfigures currentrun() { return counter.now; }
 uint64_t runchanges() { return counter.changes; }
 
-uint32_t keyswaiting() { return uint32_t(keyboard.count); }
+uint32_t keyswaiting() noexcept { return uint32_t(keyboard.count); }
 
-uint64_t keyboardemptypolls() { return keyboard.emptypolls; }
+uint64_t keyboardemptypolls() noexcept { return keyboard.emptypolls; }
 
 // A full ring drops the key, as the BIOS does when its buffer is full.
 void pushkey(uint16_t word) {

@@ -17,7 +17,7 @@ void poweron(host& h, const poweronsettings& settings) {
     resetchinese(settings.unifont);
 }
 
-uint64_t emptypolls() { return keyboardemptypolls() + mouseemptypolls(); }
+uint64_t emptypolls() noexcept { return keyboardemptypolls() + mouseemptypolls(); }
 
 int run(void (*entry)()) {
     try {

@@ -35,10 +35,10 @@ void setmouse(int x, int y, uint16_t buttons) {
     mouse.buttons = buttons;
 }
 
-uint64_t mousereads() { return mouse.reads; }
-uint64_t mouseemptypolls() { return mouse.samereads; }
+uint64_t mousereads() noexcept { return mouse.reads; }
+uint64_t mouseemptypolls() noexcept { return mouse.samereads; }
 
-pointerview pointer() {
+pointerview pointer() noexcept {
     return {mouse.installed && mouse.shown == 0, mouse.x, mouse.y};
 }
 

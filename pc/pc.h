@@ -79,25 +79,27 @@ struct pointerview {
     bool visible;
     int x, y;
 };
-pointerview pointer();                           // where the host draws the mouse pointer
-bool graphicsopen();
+// What a host reads at every safe point and frame cannot throw, and says so: in the browser
+// a call to a function that may throw goes out through JavaScript and back.
+pointerview pointer() noexcept;                         // where the host draws the mouse pointer
+bool graphicsopen() noexcept;
 constexpr int SCREEN_WIDTH = 640;
 constexpr int SCREEN_HEIGHT = 480;
-uint8_t pixel(int x, int y);                     // colour number 0..15 from the four planes
-uint32_t rgb(uint8_t colour);                    // through attribute palette and DAC, 0xRRGGBB
-void currentcolours(uint32_t colours[16]);       // rgb() of each colour number
-void frame(uint8_t* colours);                    // the screen's 640 x 480 colour numbers, by rows
-uint64_t videochanges();                         // grows with every change of video memory or DAC
-uint64_t rowchanged(int y);                      // videochanges() at the last change of row y's pixels
-void framerows(uint8_t* colours, int first, int count);  // as frame(), rows first.. only
+uint8_t pixel(int x, int y) noexcept;                   // colour number 0..15 from the four planes
+uint32_t rgb(uint8_t colour) noexcept;                  // through attribute palette and DAC, 0xRRGGBB
+void currentcolours(uint32_t colours[16]) noexcept;     // rgb() of each colour number
+void frame(uint8_t* colours) noexcept;                  // the screen's 640 x 480 colour numbers, by rows
+uint64_t videochanges() noexcept;                       // grows with every change of video memory or DAC
+uint64_t rowchanged(int y) noexcept;                    // videochanges() at the last change of row y's pixels
+void framerows(uint8_t* colours, int first, int count) noexcept;  // as frame(), rows first.. only
 void failallocation(int after);                  // the (after + 1)-th dosalloc from now fails; -1 never
 uint32_t openfiles();                            // streams open now
-uint32_t keyswaiting();                          // key words in the keyboard BIOS ring
+uint32_t keyswaiting() noexcept;                        // key words in the keyboard BIOS ring
 // Polls that found nothing new: INT 16h asked with an empty ring, INT 33h service 3 answering
 // what its last answer was. A host that sees it grow at a safe point knows that the service
 // just before was such a poll: the program is waiting unless it draws between two of them.
-uint64_t emptypolls();
-uint64_t mousereads();
+uint64_t emptypolls() noexcept;
+uint64_t mousereads() noexcept;
 // The keyboard controller's count of a test run's presses: a host tells it of every key that
 // goes down (not Shift, Ctrl, Alt or a logo key alone), also those an input method takes, and
 // where the text it hands over comes from. The program starts, stops and reads the count.

@@ -188,7 +188,7 @@ void resetpalette() {
     ++device.changes;
 }
 
-void currentcolours(uint32_t colours[16]) {
+void currentcolours(uint32_t colours[16]) noexcept {
     for (int c = 0; c < 16; ++c) colours[c] = rgb(uint8_t(c));
 }
 
@@ -208,7 +208,7 @@ void resetvga() {
     std::fill(std::begin(device.rowchanged), std::end(device.rowchanged), device.changes);
 }
 
-uint8_t pixel(int x, int y) {
+uint8_t pixel(int x, int y) noexcept {
     if (!onscreen(x, y)) return 0;
     uint32_t offset = uint32_t(y * SCREEN_ROWBYTES + x / 8);
     int shift = 7 - (x & 7);
@@ -217,16 +217,16 @@ uint8_t pixel(int x, int y) {
     return colour;
 }
 
-uint32_t rgb(uint8_t colour) {
+uint32_t rgb(uint8_t colour) noexcept {
     const uint8_t* entry = device.dac[device.attribute[colour & 15] & 63];
     uint32_t result = 0;
     for (int i = 0; i < 3; ++i) result = (result << 8) | uint32_t((entry[i] * 255 + 31) / 63);
     return result;
 }
 
-void frame(uint8_t* colours) { framerows(colours, 0, SCREEN_HEIGHT); }
+void frame(uint8_t* colours) noexcept { framerows(colours, 0, SCREEN_HEIGHT); }
 
-void framerows(uint8_t* colours, int first, int count) {
+void framerows(uint8_t* colours, int first, int count) noexcept {
     // Eight pixels at a time: a host composes the rows that changed after every change it shows.
     const uint32_t begin = uint32_t(first) * SCREEN_ROWBYTES, end = uint32_t(first + count) * SCREEN_ROWBYTES;
     colours -= size_t(begin) * 8;
@@ -237,9 +237,9 @@ void framerows(uint8_t* colours, int first, int count) {
     }
 }
 
-uint64_t videochanges() { return device.changes; }
+uint64_t videochanges() noexcept { return device.changes; }
 
-uint64_t rowchanged(int y) { return device.rowchanged[y]; }
+uint64_t rowchanged(int y) noexcept { return device.rowchanged[y]; }
 
 }  // namespace pc
 

@@ -19,14 +19,18 @@ constexpr uint64_t FRAMEGAP = 16'667;  // frames at most this often
 constexpr uint64_t TURNGAP = 8'000;    // a busy program still gives the page its turn this often
 constexpr uint64_t PAGEPOLL = 100'000; // the page wakes the program when a lock or save is done
 
-// The one place the program waits: the page runs until the time is up or input wakes it.
-EM_ASYNC_JS(void, pagetimer, (double millis), {
-    await new Promise(resolve => {
-        const timer = setTimeout(done, millis);
+// The one place the program waits: the page runs until the time is up or input wakes it. The
+// browser drops a timeout's fraction of a millisecond, which would wake the program just
+// before its tick, to find nothing and wait once more: rounded up instead. Asyncify's own
+// sleep, with no promises between the timer or the page's event and the program going on
+// (an import of Asyncify's, named in host/web/CMakeLists.txt).
+EM_JS(void, pagetimer, (double millis), {
+    Asyncify.handleSleep(wakeUp => {
+        const timer = setTimeout(done, Math.ceil(millis));
         function done() {
             clearTimeout(timer);
             Module.velmorinWake = null;
-            resolve();
+            wakeUp();
         }
         Module.velmorinWake = done;
     });

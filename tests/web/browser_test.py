@@ -1087,7 +1087,7 @@ def update(browser, url, folder):
         subprocess.run(WEBAPP + [copy], check=True)
         new = version(copy)
         assert new != old
-        site = cdp.Site(folder, site.port)
+        site = cdp.Site(folder, port=site.port)
         # The next start: the old version plays on, with its own files, and the new one waits.
         first.open(appurl)
         note = first.wait(UPDATENOTE, what='the note of the new version')

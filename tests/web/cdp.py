@@ -76,10 +76,11 @@ def leftovers(started, servers=()):
 
 class Site:
     """The site folder on a plain static server, on a free port of 127.0.0.1 or the one given
-    (the same origin again for a site started anew)."""
+    (the same origin again for a site started anew); `extra` maps further addresses (such as
+    '/floor.html') to files outside it."""
 
-    def __init__(self, folder, port=0):
-        handler = functools.partial(Quiet, directory=folder)
+    def __init__(self, folder, extra=None, port=0):
+        handler = functools.partial(Quiet, directory=folder, extra=extra or {})
         self.server = http.server.ThreadingHTTPServer(('127.0.0.1', port), handler)
         self.port = self.server.server_address[1]
         threading.Thread(target=self.server.serve_forever, daemon=True).start()
@@ -93,12 +94,29 @@ class Site:
 
 
 class Quiet(http.server.SimpleHTTPRequestHandler):
+    def __init__(self, *args, extra, **kwargs):
+        self.extra = extra
+        super().__init__(*args, **kwargs)
+
+    def translate_path(self, path):
+        return self.extra.get(path.split('?', 1)[0]) or super().translate_path(path)
+
     def log_message(self, *args):
         pass
 
 
+def endonterm():
+    """SIGTERM as an exit of Python's own, so that the code that closes a browser runs then too."""
+    if threading.current_thread() is threading.main_thread() and signal.getsignal(signal.SIGTERM) == signal.SIG_DFL:
+        signal.signal(signal.SIGTERM, lambda *_: sys.exit(128 + signal.SIGTERM))
+
+
 class Browser:
+    """A browser ended with close() or at the end of a `with`: on success, failure, Ctrl-C and
+    SIGTERM alike its processes end and its profile goes."""
+
     def __init__(self):
+        endonterm()
         self.profile = tempfile.mkdtemp(prefix=PROFILE)
         self.process = None
         try:
@@ -126,8 +144,22 @@ class Browser:
         target = json.load(urllib.request.urlopen(request))
         return Page(target['webSocketDebuggerUrl'], f'http://127.0.0.1:{self.port}/json/close/{target["id"]}')
 
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
     def close(self):
-        if not self.process:
+        # Not cut short by Ctrl-C or SIGTERM: those come once the browser is gone.
+        held = signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGINT, signal.SIGTERM})
+        try:
+            self.end()
+        finally:
+            signal.pthread_sigmask(signal.SIG_SETMASK, held)
+
+    def end(self):
+        if self.process is None:
             shutil.rmtree(self.profile, ignore_errors=True)
             return
         # Its own process group: the renderers and helpers it started end with it.

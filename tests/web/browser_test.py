@@ -948,7 +948,9 @@ ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..')
 WEBAPP = [sys.executable, os.path.join(ROOT, 'tools', 'webapp.py'), 'worker', os.path.join(ROOT, 'host', 'web', 'page', 'sw.js')]
 SITE = None  # the site's folder, for the tests that serve copies of it
 ACTIVE = "navigator.serviceWorker.ready.then(r => r.active.state === 'activated' && !!navigator.serviceWorker.controller)"
-CACHES = 'caches.keys()'
+# The versions kept for the page's own folder (a cache is named by version and folder).
+CACHES = ("caches.keys().then(names => names.filter(n => n.endsWith(' ' + new URL('./', location).pathname))"
+          ".map(n => n.split(' ')[0]))")
 UPDATENOTE = "(note => !note.hidden && note.textContent)(document.getElementById('update'))"
 UPDATETEXTS = ('A new version is ready: it starts the next time you open the game.', '新版本已经准备好，下次打开时启用。')
 FETCHED = "fetch('NAME').then(r => r.text(), () => 'refused')"
@@ -1028,6 +1030,18 @@ def offline(browser, url, folder):
         top = site.url + os.path.basename(copy) + '/'
         appurl = top + build + '.html'
         firstvisit(page, appurl, copy)
+        # Another version of the site in another folder of the same host keeps its own cache and
+        # leaves this one's.
+        other = sitecopy(folder, 'offline-other-' + build)
+        with open(os.path.join(other, 'page.css'), 'a') as f:
+            f.write('/* another version */\n')
+        subprocess.run(WEBAPP + [other], check=True)
+        elsewhere = browser.page()
+        try:
+            firstvisit(elsewhere, site.url + os.path.basename(other) + '/' + build + '.html', other)
+        finally:
+            elsewhere.close()
+        assert page.evaluate(CACHES) == [version(copy)], 'the other folder left this one\'s cache'
         site.close()
         # What is not the site's goes to the network, none now; a range too, which the browser's
         # HTTP cache may answer, but never whole as the worker's cache would.

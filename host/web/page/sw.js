@@ -1,7 +1,10 @@
 // The site kept for play without a network: each version of it (tools/webapp.py fills in the
 // files and the version) is kept whole in a cache of its own and answers every request of the site.
 'use strict';
-const CACHE = 'velmorin-@VERSION@';
+// A cache of each version for each folder the site is served from: two copies of the site on
+// one host keep their own.
+const FOLDER = new URL(self.registration.scope).pathname;
+const CACHE = `velmorin-@VERSION@ ${FOLDER}`;
 const FILES = @FILES@;
 
 function hex(buffer) {
@@ -28,7 +31,8 @@ self.addEventListener('install', event => {
 
 self.addEventListener('activate', event => {
   event.waitUntil(caches.keys()
-    .then(names => Promise.all(names.filter(name => name.startsWith('velmorin-') && name !== CACHE)
+    .then(names => Promise.all(names.filter(name => name.startsWith('velmorin-') && name.endsWith(` ${FOLDER}`) &&
+      name !== CACHE)
       .map(name => caches.delete(name))))
     .then(() => self.clients.claim()));
 });

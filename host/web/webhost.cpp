@@ -23,17 +23,15 @@ constexpr uint64_t PAGEPOLL = 100'000; // the page wakes the program when a lock
 // browser drops a timeout's fraction of a millisecond, which would wake the program just
 // before its tick, to find nothing and wait once more: rounded up instead. Asyncify's own
 // sleep, with no promises between the timer or the page's event and the program going on
-// (an import of Asyncify's, named in host/web/CMakeLists.txt).
+// (an import of Asyncify's, named in host/web/CMakeLists.txt). Its functions are made once
+// (the page's velmorinDone ends the wait), not at every wait, for the page's garbage.
 EM_JS(void, pagetimer, (double millis), {
-    Asyncify.handleSleep(wakeUp => {
-        const timer = setTimeout(done, Math.ceil(millis));
-        function done() {
-            clearTimeout(timer);
-            Module.velmorinWake = null;
-            wakeUp();
-        }
-        Module.velmorinWake = done;
-    });
+    Module.velmorinMillis = millis;
+    Asyncify.handleSleep(Module.velmorinSleep || (Module.velmorinSleep = wakeUp => {
+        Module.velmorinWakeUp = wakeUp;
+        Module.velmorinTimer = setTimeout(Module.velmorinDone, Math.ceil(Module.velmorinMillis));
+        Module.velmorinWake = Module.velmorinDone;
+    }));
 });
 
 EM_JS(void, pageshow, (const void* pixels, int x, int y, int w, int h), {

@@ -58,6 +58,12 @@
     // A test's fast clock (?clockrate=N): the PC's timer, and so the test's clock, N times faster.
     velmorinClockRate: Math.max(1, Number(new URLSearchParams(location.search).get('clockrate')) || 1),
     velmorinWake: null,
+    // Ends the program's wait (webhost.cpp's pagetimer), by its timer or by the page's input.
+    velmorinDone() {
+      clearTimeout(Module.velmorinTimer);
+      Module.velmorinWake = null;
+      Module.velmorinWakeUp();
+    },
     velmorinFrames: 0,
     preRun: [preparefolder],
     onRuntimeInitialized() {

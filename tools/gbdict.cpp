@@ -1,8 +1,6 @@
 // Copies a Rime dictionary (*.dict.yaml), keeping only the entries whose text has a GB2312
 // form in the game's own codec (its tables come from glibc's iconv at build time); given
 // Unihan's readings, it adds every GB2312 hanzi's standard readings that the entries lack.
-#include <bzlib.h>
-
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -14,28 +12,13 @@
 
 #include "codec/gb2312.h"
 #include "codec/utf8.h"
+#include "tools/bzip2file.h"
 
 namespace {
 
 // Below the DBL_EPSILON that librime gives an entry of weight 0, so that an added reading
 // comes after every character the dictionary holds for that syllable, rare ones included.
 constexpr const char* ADDEDWEIGHT = "1e-20";
-
-bool readbzip2(const char* path, std::string& text) {
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file) return false;
-    int error = BZ_OK;
-    BZFILE* bz = BZ2_bzReadOpen(&error, file, 0, 0, nullptr, 0);
-    char buffer[1 << 16];
-    while (error == BZ_OK) {
-        int got = BZ2_bzRead(&error, bz, buffer, sizeof buffer);
-        if (error == BZ_OK || error == BZ_STREAM_END) text.append(buffer, got);
-    }
-    bool whole = error == BZ_STREAM_END;
-    BZ2_bzReadClose(&error, bz);
-    std::fclose(file);
-    return whole;
-}
 
 // A reading as the dictionary spells it: no tone marks, ü as v but üe as ue (the schema
 // derives lve from lue). Empty for a letter pinyin does not have.

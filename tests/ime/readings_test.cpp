@@ -1,7 +1,6 @@
 // Every GB2312 hanzi through pinyin by each of its standard readings (Unihan's kMandarin and
 // kHanyuPinyin, read here on their own, apart from the build's tool), while the dictionary's
 // own characters keep their places ahead of those readings.
-#include <bzlib.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,27 +13,11 @@
 #include <vector>
 
 #include "imetest.h"
+#include "tools/bzip2file.h"
 
 namespace {
 
 using charset = std::set<std::string>;
-
-std::string bunzip(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return {};
-    int error = BZ_OK;
-    BZFILE* bz = BZ2_bzReadOpen(&error, file, 0, 0, nullptr, 0);
-    std::string text;
-    char buffer[65536];
-    while (error == BZ_OK) {
-        int got = BZ2_bzRead(&error, bz, buffer, sizeof buffer);
-        if (error == BZ_OK || error == BZ_STREAM_END) text.append(buffer, got);
-    }
-    bool whole = error == BZ_STREAM_END;
-    BZ2_bzReadClose(&error, bz);
-    std::fclose(file);
-    return whole ? text : std::string();
-}
 
 // A toned reading as the pinyin schema's letters: tone marks dropped, ü as v. Empty when a
 // letter is none of pinyin's.
@@ -81,7 +64,9 @@ standard standardreadings() {
     standard s;
     s.characters = gb.size();
     std::map<std::string, charset> bycharacter;
-    std::istringstream lines(bunzip(VELMORIN_UNIHAN));
+    std::string unihan;
+    if (!readbzip2(VELMORIN_UNIHAN, unihan)) unihan.clear();
+    std::istringstream lines(unihan);
     for (std::string line; std::getline(lines, line);) {
         std::istringstream fields(line);
         std::string cp, field, value;

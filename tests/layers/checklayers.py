@@ -40,6 +40,7 @@ LAYERS = {
     'textimport/': 'textimport',
     'i18n/': 'i18n',  # the programs' message catalog, the desktop's and the browser's  # players' own texts made into practice texts
     'tools/screenshots.cpp': 'scenes',
+    'tools/bzip2file.': 'bzip2file',  # libbz2 for the build's tools and their tests
     'tools/': 'tools',
     'tests/support/png.': 'png',      # PNG files, for the tests and the scenes
     'tests/support/': 'testsupport',
@@ -84,7 +85,8 @@ ALLOWED = {
     'bench': ['poller', 'sdl', 'entry'],
     'savebench': ['headless', 'pc-face', 'platform', 'records'],
     'textimport': ['codec', 'generated', 'i18n'],
-    'tools': ['pc-widen', 'codec'],
+    'tools': ['pc-widen', 'codec', 'bzip2file'],
+    'bzip2file': [],
     'scenes': ['png', 'headless', 'pc-face', 'platform', *PROGRAM],
     'png': [],
     'testsupport': ['png', 'headless', 'pc-face', 'platform'],
@@ -96,7 +98,7 @@ ALLOWED = {
     'tooltests': ['testsupport', 'png', 'pc-face', 'platform'],
     'coretests': ['hostcore', 'codec'],
     'webtests': ['web', 'hostcore', 'testsupport', 'headless', 'pc-face', 'platform'],
-    'imetests': ['ime'],
+    'imetests': ['ime', 'bzip2file'],
     'textimporttests': ['textimport', 'codec', 'png'],
 }
 

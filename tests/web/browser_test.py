@@ -1009,6 +1009,14 @@ def sitecopy(folder, name):
     return copy
 
 
+def changesite(copy, css):
+    """A new version of a site's copy: a line added to its page.css and its worker made anew
+    over it by the build's own tool."""
+    with open(os.path.join(copy, 'page.css'), 'a') as f:
+        f.write(css)
+    subprocess.run(WEBAPP + [copy], check=True)
+
+
 def version(copy):
     with open(os.path.join(copy, 'sw.js')) as f:
         return re.search("velmorin-[0-9a-f]{16}", f.read()).group()
@@ -1033,9 +1041,7 @@ def offline(browser, url, folder):
         # Another version of the site in another folder of the same host keeps its own cache and
         # leaves this one's.
         other = sitecopy(folder, 'offline-other-' + build)
-        with open(os.path.join(other, 'page.css'), 'a') as f:
-            f.write('/* another version */\n')
-        subprocess.run(WEBAPP + [other], check=True)
+        changesite(other, '/* another version */\n')
         elsewhere = browser.page()
         try:
             firstvisit(elsewhere, site.url + os.path.basename(other) + '/' + build + '.html', other)
@@ -1096,9 +1102,7 @@ def update(browser, url, folder):
         old, css = version(copy), first.evaluate(FETCHED.replace('NAME', 'page.css'))
         # A file changed, the site's worker made anew over it and the server started again.
         site.close()
-        with open(os.path.join(copy, 'page.css'), 'a') as f:
-            f.write('/* changed */\n')
-        subprocess.run(WEBAPP + [copy], check=True)
+        changesite(copy, '/* changed */\n')
         new = version(copy)
         assert new != old
         site = cdp.Site(folder, port=site.port)

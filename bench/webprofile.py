@@ -156,6 +156,7 @@ def trace(page):
 
 
 def main():
+    cdp.exitonsignal()  # ended from outside, it still closes its browser
     site = cdp.Site(sys.argv[1], {'/floor.html': web.FLOOR})
     build = sys.argv[2] if len(sys.argv) > 2 else 'hz'
     state = sys.argv[3] if len(sys.argv) > 3 else 'name'

@@ -105,18 +105,11 @@ class Quiet(http.server.SimpleHTTPRequestHandler):
         pass
 
 
-def endonterm():
-    """SIGTERM as an exit of Python's own, so that the code that closes a browser runs then too."""
-    if threading.current_thread() is threading.main_thread() and signal.getsignal(signal.SIGTERM) == signal.SIG_DFL:
-        signal.signal(signal.SIGTERM, lambda *_: sys.exit(128 + signal.SIGTERM))
-
-
 class Browser:
-    """A browser ended with close() or at the end of a `with`: on success, failure, Ctrl-C and
-    SIGTERM alike its processes end and its profile goes."""
+    """A browser ended with close() or at the end of a `with`: its processes end and its profile
+    goes, also on Ctrl-C and SIGTERM in a process that called exitonsignal()."""
 
     def __init__(self):
-        endonterm()
         self.profile = tempfile.mkdtemp(prefix=PROFILE)
         self.process = None
         try:
@@ -151,14 +144,6 @@ class Browser:
         self.close()
 
     def close(self):
-        # Not cut short by Ctrl-C or SIGTERM: those come once the browser is gone.
-        held = signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGINT, signal.SIGTERM})
-        try:
-            self.end()
-        finally:
-            signal.pthread_sigmask(signal.SIG_SETMASK, held)
-
-    def end(self):
         if self.process is None:
             shutil.rmtree(self.profile, ignore_errors=True)
             return

@@ -8,14 +8,18 @@ namespace host {
 
 pc::wallclock localwallclock() {
     const auto now = std::chrono::system_clock::now();
-    const std::time_t t = std::chrono::system_clock::to_time_t(now);
+    return localwallclock(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count());
+}
+
+pc::wallclock localwallclock(int64_t epochmillis) {
+    const std::time_t t = std::time_t(epochmillis / 1000);
     static std::time_t seen = -1;
     static std::tm local{};
     if (t != seen) {
         localtime_r(&t, &local);
         seen = t;
     }
-    const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    const int64_t millis = epochmillis % 1000;
     pc::wallclock w;
     w.year = local.tm_year + 1900;
     w.month = local.tm_mon + 1;

@@ -150,7 +150,12 @@ EMSCRIPTEN_KEEPALIVE int vm_putrecords() {
 
 }  // extern "C"
 
-int main() {
+namespace {
+
+// The play folder filled and the PC powered on, apart from main, so that nothing of main's
+// needs cleaning up around the run: the call the program waits in then goes straight to it,
+// not out through JavaScript and back at every wait.
+void poweron() {
     std::vector<std::string> failed;
     host::web::fillfolder(SHIPPED, PLAY, failed);
     for (const std::string& name : failed) std::fprintf(stderr, "velmorin: cannot copy %s\n", name.c_str());
@@ -161,6 +166,12 @@ int main() {
     settings.unifont = UNIFONT.string();
     settings.method = pc::textsource::browser;
     pc::poweron(page, settings);
+}
+
+}  // namespace
+
+int main() {
+    poweron();
     const int status = pc::run(velmorin);
     pageended(status);
     return status;

@@ -19,18 +19,18 @@ constexpr uint64_t FRAMEGAP = 16'667;  // frames at most this often
 constexpr uint64_t TURNGAP = 8'000;    // a busy program still gives the page its turn this often
 constexpr uint64_t PAGEPOLL = 100'000; // the page wakes the program when a lock or save is done
 
-// The one place the program waits: the page runs until the time is up or input wakes it. The
-// browser drops a timeout's fraction of a millisecond, which would wake the program just
-// before its tick, to find nothing and wait once more: rounded up instead. Asyncify's own
-// sleep, with no promises between the timer or the page's event and the program going on
-// (an import of Asyncify's, named in host/web/CMakeLists.txt). Its functions are made once
-// (the page's velmorinDone ends the wait), not at every wait, for the page's garbage.
-EM_JS(void, pagetimer, (double millis), {
+// The one place the program waits: the page runs until the time is up (the page's
+// velmorinWait, told whether the wait ends at the PC's next tick) or input wakes it.
+// Asyncify's own sleep, with no promises between the timer or the page's event and the
+// program going on (an import of Asyncify's, named in host/web/CMakeLists.txt). Its functions
+// are made once (the page's velmorinDone ends the wait), not at every wait, for the page's
+// garbage.
+EM_JS(void, pagetimer, (double millis, bool attick), {
     Module.velmorinMillis = millis;
+    Module.velmorinAtTick = attick;
     Asyncify.handleSleep(Module.velmorinSleep || (Module.velmorinSleep = wakeUp => {
         Module.velmorinWakeUp = wakeUp;
-        Module.velmorinTimer = setTimeout(Module.velmorinDone, Math.ceil(Module.velmorinMillis));
-        Module.velmorinWake = Module.velmorinDone;
+        Module.velmorinWait(Module.velmorinMillis, Module.velmorinAtTick);
     }));
 });
 
@@ -64,6 +64,10 @@ EM_JS(void, pagefigures, (const char* text), {
     Module.velmorinFigures(UTF8ToString(text));
 });
 
+// The page's date, milliseconds since the epoch: what the C library's clock reads too, but
+// without the C library's clock and its exception trampolines around it at every wake.
+EM_JS(double, pagedate, (), { return Date.now(); });
+
 // How many times faster than the page's clock the PC's timer runs: 1, or what a test asked for.
 EM_JS(double, pageclockrate, (), {
     return Module.velmorinClockRate || 1;
@@ -82,7 +86,7 @@ uint64_t webhost::pagemicros() {
     return uint64_t((emscripten_get_now() - start) * 1000.0);
 }
 
-pc::wallclock webhost::wall() { return localwallclock(); }
+pc::wallclock webhost::wall() { return localwallclock(int64_t(pagedate())); }
 
 void webhost::standardoutput(std::string_view text) {
     if (!open_) pageprint(text.data(), int(text.size()));
@@ -183,12 +187,12 @@ void webhost::takeinput() {
 void webhost::waituntil(uint64_t wake) {
     showfigures();
     const uint64_t at = now();
-    if (wake > at) pagewait(uint64_t(double(wake - at) / rate_));
+    if (wake > at) pagewait(uint64_t(double(wake - at) / rate_), wake == pc::nexttick());
 }
 
 // Until the time is up or the page's input wakes the program; the page's events run meanwhile.
-void webhost::pagewait(uint64_t micros) {
-    pagetimer(double(micros) / 1000.0);
+void webhost::pagewait(uint64_t micros, bool attick) {
+    pagetimer(double(micros) / 1000.0, attick);
     lastturn_ = pagemicros();
 }
 

@@ -47,7 +47,7 @@ private:
     void present() override;
 
     uint64_t pagemicros();  // the page's own time
-    void pagewait(uint64_t micros);
+    void pagewait(uint64_t micros, bool attick = false);
     void startsave();
     void showfigures();
 

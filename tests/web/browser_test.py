@@ -193,6 +193,28 @@ def judged(page, url, folder):
     assert count(before, model(0), LIGHTBLUE) > 20, 'the first stays judged right'
 
 
+# Each wake of the program from its wait, on the page's clock, and each timer the page makes.
+RESTLOG = ("window.velmorinRest = { wakes: [], timers: 0 }; const done = Module.velmorinDone;"
+           " Module.velmorinDone = () => { velmorinRest.wakes.push(performance.now()); done(); };"
+           " for (const kind of ['setTimeout', 'setInterval']) { const make = window[kind];"
+           " window[kind] = (...a) => { ++velmorinRest.timers; return make(...a); }; }")
+
+
+def restsonticks(page, url, folder):
+    """At rest in a running test the program wakes once at every tick of the PC's timer, 18.2
+    times a second, neither before (a tick not yet due, so a second wake) nor a tick late; the
+    page makes a timer for few of those waits: one repeating timer wakes it at the others."""
+    startrun(page, url, folder)
+    time.sleep(1)
+    page.evaluate(RESTLOG)
+    time.sleep(4)
+    rest = page.evaluate('velmorinRest')
+    wakes = rest['wakes']
+    rate = (len(wakes) - 1) / (wakes[-1] - wakes[0]) * 1000
+    assert 17.7 < rate < 18.7, f'{rate:.2f} wakes a second'
+    assert rest['timers'] * 4 < len(wakes), f"{rest['timers']} timers for {len(wakes)} wakes"
+
+
 def typerecord(pages):
     """Into each run started, enough right characters for a speed above the default table's 30
     a minute over ten minutes and a little more, a line at a time; then each run's quit dialog."""
@@ -1314,6 +1336,7 @@ def main():
                   ('WithoutStorageItPlaysAndWarns', nostorage, False),
                   ('AnAddedTextIsStoredAndSurvivesAReload', addedtextsurvives, True),
                   ('ARightAndAWrongCharacterAreJudgedOnTheCanvas', judged, True),
+                  ('AtRestTheRunWakesAtEachTickOnARepeatingTimer', restsonticks, True),
                   ('ARecordSetOnAFastClockSurvivesAReload', recordsurvives, True),
                   ('ARunCountsTheInputMethodsKeysAndItsHistoryShows', runhistory, True),
                   ('TheTextOfMissedCharactersIsRefusedUnderTwentyAndMadeOver', weaktext, True),

@@ -22,6 +22,45 @@
     $('message').textContent = make();
   }
   function wake() { if (Module.velmorinWake) Module.velmorinWake(); }
+
+  // The program's waits. Most end at the PC's next timer tick, 18.2 times a second, and making a
+  // timer for each costs the page more than the wait's own work: a wait that ends at a tick takes
+  // a repeating timer instead when that fires then or just after, and that timer begins at a tick
+  // whose wait took a timeout of its own. Its whole milliseconds run a little longer than a tick,
+  // so it falls behind by a little more each tick until the next such timeout puts it right;
+  // after two fires with no wait for it, it stops.
+  const TICK = 65536000 / 1193182;  // milliseconds
+  const TICKLATE = 2;
+  const ticker = { id: 0, period: 0, next: 0, idle: 0, armed: false };
+  let timeout = 0;
+  function wait(millis, attick) {
+    const due = performance.now() + millis;
+    const period = Math.ceil(TICK / Module.velmorinClockRate);
+    if (attick && ticker.id && ticker.period === period && ticker.next >= due && ticker.next - due <= TICKLATE) {
+      ticker.armed = true;
+      return;
+    }
+    timeout = setTimeout(timedout, Math.ceil(millis), attick && period >= 10 ? period : 0);
+  }
+  function timedout(period) {
+    timeout = 0;
+    if (period) {
+      clearInterval(ticker.id);
+      Object.assign(ticker, { id: setInterval(tickfired, period), period, next: performance.now() + period, idle: 0 });
+    }
+    Module.velmorinDone();
+  }
+  function tickfired() {
+    const now = performance.now();
+    do ticker.next += ticker.period; while (ticker.next <= now);  // beats the browser skipped
+    if (ticker.armed) {
+      ticker.idle = 0;
+      Module.velmorinDone();
+    } else if (++ticker.idle > 2) {
+      clearInterval(ticker.id);
+      ticker.id = 0;
+    }
+  }
   // A string into the program's buffer, as UTF-8.
   function put(text) {
     const size = lengthBytesUTF8(text) + 1;
@@ -58,9 +97,15 @@
     // A test's fast clock (?clockrate=N): the PC's timer, and so the test's clock, N times faster.
     velmorinClockRate: Math.max(1, Number(new URLSearchParams(location.search).get('clockrate')) || 1),
     velmorinWake: null,
-    // Ends the program's wait (webhost.cpp's pagetimer), by its timer or by the page's input.
+    // The program's wait (webhost.cpp's pagetimer) for this long, or until the page's input.
+    velmorinWait(millis, attick) {
+      wait(millis, attick);
+      Module.velmorinWake = Module.velmorinDone;
+    },
     velmorinDone() {
-      clearTimeout(Module.velmorinTimer);
+      if (timeout) clearTimeout(timeout);
+      timeout = 0;
+      ticker.armed = false;
       Module.velmorinWake = null;
       Module.velmorinWakeUp();
     },

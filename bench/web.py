@@ -7,7 +7,7 @@ and in a running test, each against the floor: a page of our own (floor.html) th
 draws as the game at rest must, in a browser of its own set up alike, measured over the same
 seconds. Prints each figure against its aim; exits 1 when one misses.
 
-    web.py SITE_FOLDER [BUILD...]      (environment: BENCH_KEYS, BENCH_IDLE)
+    web.py SITE_FOLDER [BUILD...]      (environment: BENCH_KEYS, BENCH_IDLE, BENCH_SETTLE)
 """
 import gzip
 import os
@@ -20,11 +20,16 @@ import cdp  # noqa: E402
 
 KEYS = int(os.environ.get('BENCH_KEYS', '200'))
 IDLE = float(os.environ.get('BENCH_IDLE', '20'))
+# Seconds a state is left to settle before its rest is measured: what a page does once when new
+# code starts to run (the browser compiling the hot parts of its wasm and its scripts again,
+# more optimised; its first full garbage collections) is over by then.
+SETTLE = float(os.environ.get('BENCH_SETTLE', '30'))
 FLOOR = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'floor.html')
 OVERFLOOR = 1.25  # the game at rest against the floor
 LOADS = 5
 SAME = '啊'
 TICKS = os.sysconf('SC_CLK_TCK')
+SCHEDSTAT = os.path.exists('/proc/self/task/%d/schedstat' % os.getpid())
 
 # Every canvas update and every key or text event, stamped on the page's clock.
 HOOKS = """
@@ -60,34 +65,55 @@ def gzipped(site, files):
     return total / 1024
 
 
-def cputicks(root):
-    """User and system ticks of a process and all its descendants."""
+def threadtimes(root):
+    """The CPU time of each thread of a process and all its descendants, in seconds: the
+    scheduler's nanoseconds where the system counts them, else each process's user and system
+    clock ticks, whose rounding at each reading is ten milliseconds."""
     children = {}
     for entry in os.listdir('/proc'):
         if entry.isdigit():
             try:
                 with open(f'/proc/{entry}/stat') as f:
                     fields = f.read().rsplit(')', 1)[1].split()
-                children.setdefault(int(fields[1]), []).append((int(entry), int(fields[11]) + int(fields[12])))
+                children.setdefault(int(fields[1]), []).append(int(entry))
             except OSError:
                 continue
-    total, todo = 0, [root]
+    processes, todo = [root], [root]
     while todo:
-        for pid, ticks in children.get(todo.pop(), []):
-            total += ticks
+        for pid in children.get(todo.pop(), []):
+            processes.append(pid)
             todo.append(pid)
-    with open(f'/proc/{root}/stat') as f:
-        fields = f.read().rsplit(')', 1)[1].split()
-    return total + int(fields[11]) + int(fields[12])
+    times = {}
+    for pid in processes:
+        try:
+            if SCHEDSTAT:
+                for tid in os.listdir(f'/proc/{pid}/task'):
+                    with open(f'/proc/{pid}/task/{tid}/schedstat') as f:
+                        times[int(tid)] = int(f.read().split()[0]) / 1e9
+            else:
+                with open(f'/proc/{pid}/stat') as f:
+                    fields = f.read().rsplit(')', 1)[1].split()
+                times[pid] = (int(fields[11]) + int(fields[12])) / TICKS
+        except OSError:
+            continue  # ended meanwhile
+    return times
+
+
+def used(before, after):
+    """Seconds of CPU between two readings: a thread started meanwhile counts whole, one ended
+    meanwhile not at all (at rest the browser's threads live on)."""
+    return sum(t - before.get(tid, 0) for tid, t in after.items())
 
 
 def restcpu(game, floor):
-    """The CPU of the game's browser and of the floor's, % of a core, over the same seconds."""
+    """The CPU of the game's browser and of the floor's, % of a core, over the same seconds,
+    once the state has settled."""
+    time.sleep(SETTLE)
     browsers = (game, floor)
-    c0, t0 = [cputicks(b.process.pid) for b in browsers], time.time()
+    c0, t0 = [threadtimes(b.process.pid) for b in browsers], time.time()
     time.sleep(IDLE)
-    c1, t1 = [cputicks(b.process.pid) for b in browsers], time.time()
-    return [100 * (b - a) / TICKS / (t1 - t0) for a, b in zip(c0, c1)]
+    c1, t1 = [threadtimes(b.process.pid) for b in browsers], time.time()
+    return [100 * used(a, b) / (t1 - t0) for a, b in zip(c0, c1)]
 
 
 def restfigures(title, game, floor):

@@ -955,7 +955,7 @@ def signalled(site, folder):
 
 
 def benchends(site, folder):
-    process, log = child([BENCH, site.folder, 'hz'], folder, BENCH_IDLE='0.1', BENCH_KEYS='2')
+    process, log = child([BENCH, site.folder, 'hz'], folder, BENCH_IDLE='0.1', BENCH_SETTLE='0', BENCH_KEYS='2')
     try:
         output = process.communicate(timeout=120)[0]
         # Its figures may miss their aims on a busy machine: what counts is that it ran to its end.

@@ -25,18 +25,19 @@
 
   // The program's waits. Most end at the PC's next timer tick, 18.2 times a second, and making a
   // timer for each costs the page more than the wait's own work: a wait that ends at a tick takes
-  // a repeating timer instead when that fires then or just after, and that timer begins at a tick
-  // whose wait took a timeout of its own. Its whole milliseconds run a little longer than a tick,
-  // so it falls behind by a little more each tick until the next such timeout puts it right;
-  // after two fires with no wait for it, it stops.
+  // a repeating timer instead when that fires just after (never before: the page's clock is
+  // coarse, and a wake before the tick is a second wake), and that timer begins at a tick whose
+  // wait took a timeout of its own. Its whole milliseconds run a little longer than a tick, so it
+  // falls behind by a little more each tick until the next such timeout puts it right; after two
+  // fires with no wait for it, it stops.
   const TICK = 65536000 / 1193182;  // milliseconds
-  const TICKLATE = 2;
+  const TICKLATE = [0.25, 2];  // how much later than the wait's end the repeating timer may fire
   const ticker = { id: 0, period: 0, next: 0, idle: 0, armed: false };
   let timeout = 0;
   function wait(millis, attick) {
     const due = performance.now() + millis;
     const period = Math.ceil(TICK / Module.velmorinClockRate);
-    if (attick && ticker.id && ticker.period === period && ticker.next >= due && ticker.next - due <= TICKLATE) {
+    if (attick && ticker.id && ticker.period === period && ticker.next - due >= TICKLATE[0] && ticker.next - due <= TICKLATE[1]) {
       ticker.armed = true;
       return;
     }

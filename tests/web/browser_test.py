@@ -30,6 +30,7 @@ import os
 import re
 import shutil
 import signal
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -193,6 +194,7 @@ def judged(page, url, folder):
     assert count(before, model(0), LIGHTBLUE) > 20, 'the first stays judged right'
 
 
+TICKMILLIS = 65536000 / 1193182  # the PC's timer
 # Each wake of the program from its wait, on the page's clock, and each timer the page makes.
 RESTLOG = ("window.velmorinRest = { wakes: [], timers: 0 }; const done = Module.velmorinDone;"
            " Module.velmorinDone = () => { velmorinRest.wakes.push(performance.now()); done(); };"
@@ -202,8 +204,8 @@ RESTLOG = ("window.velmorinRest = { wakes: [], timers: 0 }; const done = Module.
 
 def restsonticks(page, url, folder):
     """At rest in a running test the program wakes once at every tick of the PC's timer, 18.2
-    times a second, neither before (a tick not yet due, so a second wake) nor a tick late; the
-    page makes a timer for few of those waits: one repeating timer wakes it at the others."""
+    times a second, neither before (a tick not yet due, so a second wake) nor later and later;
+    the page makes a timer for few of those waits: one repeating timer wakes it at the others."""
     startrun(page, url, folder)
     time.sleep(1)
     page.evaluate(RESTLOG)
@@ -212,6 +214,8 @@ def restsonticks(page, url, folder):
     wakes = rest['wakes']
     rate = (len(wakes) - 1) / (wakes[-1] - wakes[0]) * 1000
     assert 17.7 < rate < 18.7, f'{rate:.2f} wakes a second'
+    gap = statistics.median(b - a for a, b in zip(wakes, wakes[1:]))
+    assert abs(gap - TICKMILLIS) < 1, f'wakes {gap:.2f} ms apart'
     assert rest['timers'] * 4 < len(wakes), f"{rest['timers']} timers for {len(wakes)} wakes"
 
 

@@ -65,10 +65,8 @@ def gzipped(site, files):
     return total / 1024
 
 
-def threadtimes(root):
-    """The CPU time of each thread of a process and all its descendants, in seconds: the
-    scheduler's nanoseconds where the system counts them, else each process's user and system
-    clock ticks, whose rounding at each reading is ten milliseconds."""
+def family(root):
+    """A process and all its descendants."""
     children = {}
     for entry in os.listdir('/proc'):
         if entry.isdigit():
@@ -83,13 +81,30 @@ def threadtimes(root):
         for pid in children.get(todo.pop(), []):
             processes.append(pid)
             todo.append(pid)
+    return processes
+
+
+def threadseconds(pid, tid):
+    """The CPU time of one thread, in seconds: the scheduler's nanoseconds where the system
+    counts them, else its user and system clock ticks."""
+    if SCHEDSTAT:
+        with open(f'/proc/{pid}/task/{tid}/schedstat') as f:
+            return int(f.read().split()[0]) / 1e9
+    with open(f'/proc/{pid}/task/{tid}/stat') as f:
+        fields = f.read().rsplit(')', 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / TICKS
+
+
+def threadtimes(root):
+    """The CPU time of each thread of a process and all its descendants, in seconds; without the
+    scheduler's nanoseconds, each process's clock ticks instead, whose rounding at each reading
+    is ten milliseconds (a process's, not each of its threads')."""
     times = {}
-    for pid in processes:
+    for pid in family(root):
         try:
             if SCHEDSTAT:
                 for tid in os.listdir(f'/proc/{pid}/task'):
-                    with open(f'/proc/{pid}/task/{tid}/schedstat') as f:
-                        times[int(tid)] = int(f.read().split()[0]) / 1e9
+                    times[int(tid)] = threadseconds(pid, tid)
             else:
                 with open(f'/proc/{pid}/stat') as f:
                     fields = f.read().rsplit(')', 1)[1].split()

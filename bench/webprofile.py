@@ -28,9 +28,9 @@ WATCHED = ['ThreadControllerImpl::RunTask', 'TimerInstall', 'TimerFire', 'Functi
 
 def processes(root):
     """Each thread of the browser's processes, named by its process's --type ('browser' for
-    the first) and its own name, with its CPU ticks."""
+    the first) and its own name, with its CPU seconds."""
     found = {}
-    for pid in [root] + descendants(root):
+    for pid in web.family(root):
         try:
             with open(f'/proc/{pid}/cmdline') as f:
                 args = f.read().replace('\0', ' ').split()
@@ -40,30 +40,12 @@ def processes(root):
         kind = next((a[7:] for a in args if a.startswith('--type=')), 'browser')
         for tid in threads:
             try:
-                with open(f'/proc/{pid}/task/{tid}/stat') as f:
-                    name, rest = f.read().split('(', 1)[1].rsplit(')', 1)
+                with open(f'/proc/{pid}/task/{tid}/comm') as f:
+                    name = f.read().strip()
+                found[int(tid)] = (f'{kind} {pid}: {name}', web.threadseconds(pid, tid))
             except OSError:
                 continue
-            fields = rest.split()
-            found[int(tid)] = (f'{kind} {pid}: {name}', int(fields[11]) + int(fields[12]))
     return found
-
-
-def descendants(root):
-    children = collections.defaultdict(list)
-    for entry in os.listdir('/proc'):
-        if entry.isdigit():
-            try:
-                with open(f'/proc/{entry}/stat') as f:
-                    children[int(f.read().rsplit(')', 1)[1].split()[1])].append(int(entry))
-            except OSError:
-                continue
-    result, todo = [], [root]
-    while todo:
-        for pid in children.get(todo.pop(), []):
-            result.append(pid)
-            todo.append(pid)
-    return result
 
 
 def cpu(browser):
@@ -72,8 +54,8 @@ def cpu(browser):
     after, t1 = processes(browser.process.pid), time.time()
     print(f'CPU over {t1 - t0:.1f} s, % of a core, of the threads that used any')
     total = 0
-    for tid, (name, ticks) in sorted(after.items()):
-        used = 100 * (ticks - before.get(tid, (name, 0))[1]) / web.TICKS / (t1 - t0)
+    for tid, (name, seconds) in sorted(after.items()):
+        used = 100 * (seconds - before.get(tid, (name, 0))[1]) / (t1 - t0)
         total += used
         if used > 0:
             print(f'  {name:<50} {used:6.2f}')
